@@ -1,0 +1,229 @@
+#include "serial/PosixSerialPort.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace wendrix {
+namespace {
+
+constexpr std::size_t kMaxPathLength = 1023;
+
+speed_t SpeedConstant(int baud) {
+  switch (baud) {
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    default:
+      return B115200;
+  }
+}
+
+std::int64_t MonotonicMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Waits until the descriptor is readable or `deadlineUs` passes. Returns 1 readable, 0 time-out,
+// -1 hang-up or error.
+int WaitReadable(int fd, std::int64_t deadlineUs) {
+  for (;;) {
+    const std::int64_t left = deadlineUs - MonotonicMicros();
+    if (left <= 0) return 0;
+    pollfd p{fd, POLLIN, 0};
+    timespec ts{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+    const int r = ppoll(&p, 1, &ts, nullptr);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) return 0;
+    if (p.revents & POLLIN) return 1;
+    return -1;  // POLLHUP or POLLERR without data: the device went away
+  }
+}
+
+class PosixSerialPort final : public SerialPort {
+ public:
+  PosixSerialPort(int fd, ReadTimeouts timeouts) : fd_(fd), timeouts_(timeouts) {}
+  ~PosixSerialPort() override {
+    flock(fd_, LOCK_UN);
+    close(fd_);
+  }
+
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+          pollfd p{fd_, POLLOUT, 0};
+          if (poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+          if (p.revents & (POLLERR | POLLHUP)) return false;
+          continue;
+        }
+        return false;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  int Read(std::span<std::uint8_t> buffer) override {
+    const std::int64_t start = MonotonicMicros();
+    const std::int64_t total =
+        (static_cast<std::int64_t>(timeouts_.constantMs) +
+         static_cast<std::int64_t>(timeouts_.multiplierMs) * static_cast<std::int64_t>(buffer.size())) *
+        1000;
+    const std::int64_t totalDeadline = start + total;
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+      std::int64_t deadline = totalDeadline;
+      if (got > 0) {
+        // The gap rule: more than the interval after the last received byte ends the read.
+        const std::int64_t gapDeadline = MonotonicMicros() + timeouts_.intervalMs * 1000 + 1;
+        if (gapDeadline < deadline) deadline = gapDeadline;
+      }
+      const int w = WaitReadable(fd_, deadline);
+      if (w == 0) break;
+      if (w < 0) return got > 0 ? static_cast<int>(got) : -1;
+      const ssize_t n = read(fd_, buffer.data() + got, buffer.size() - got);
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        return got > 0 ? static_cast<int>(got) : -1;
+      }
+      if (n == 0) return got > 0 ? static_cast<int>(got) : -1;  // end of file: hang-up
+      got += static_cast<std::size_t>(n);
+    }
+    return static_cast<int>(got);
+  }
+
+ private:
+  int fd_;
+  ReadTimeouts timeouts_;
+};
+
+OpenError ErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return OpenError::NotFound;
+    case EBUSY:
+    case EAGAIN:
+      return OpenError::Busy;
+    case EACCES:
+    case EPERM:
+      return OpenError::PermissionDenied;
+    case ENAMETOOLONG:
+      return OpenError::PathTooLong;
+    default:
+      return OpenError::Other;
+  }
+}
+
+// A pseudo-terminal refuses a tcsetattr that changes nothing it can hold (EINVAL); what counts
+// is whether the device now keeps what we asked for.
+bool SettingsInForce(int fd, const termios& wanted) {
+  termios now{};
+  if (tcgetattr(fd, &now) != 0) return false;
+  return cfgetispeed(&now) == cfgetispeed(&wanted) && cfgetospeed(&now) == cfgetospeed(&wanted) &&
+         (now.c_cflag & CSTOPB) == (wanted.c_cflag & CSTOPB) &&
+         (now.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (now.c_oflag & OPOST) == 0;
+}
+
+void SetModemLine(int fd, int bit, bool on) {
+  // Pseudo-terminals have no modem lines (ENOTTY); nothing depends on them there.
+  ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+void RequestLowLatency(int fd) {
+  serial_struct ss{};
+  if (ioctl(fd, TIOCGSERIAL, &ss) == 0) {
+    ss.flags |= ASYNC_LOW_LATENCY;
+    ioctl(fd, TIOCSSERIAL, &ss);
+  }
+}
+
+}  // namespace
+
+termios BuildTermios(const termios& current, const LineSettings& settings) {
+  termios t = current;
+  cfmakeraw(&t);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP |
+                                      IGNBRK | BRKINT | INLCR | IGNCR | ICRNL);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  t.c_cflag |= CLOCAL | CREAD;
+  switch (settings.dataBits) {
+    case 5:
+      t.c_cflag |= CS5;
+      break;
+    case 6:
+      t.c_cflag |= CS6;
+      break;
+    case 7:
+      t.c_cflag |= CS7;
+      break;
+    default:
+      t.c_cflag |= CS8;
+      break;
+  }
+  if (settings.parity != Parity::None) t.c_cflag |= PARENB;
+  if (settings.parity == Parity::Odd) t.c_cflag |= PARODD;
+  if (settings.stopBits == 2) t.c_cflag |= CSTOPB;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, SpeedConstant(settings.baudRate));
+  cfsetospeed(&t, SpeedConstant(settings.baudRate));
+  return t;
+}
+
+OpenResult OpenPosixSerialPort(const std::string& path, const LineSettings& settings) {
+  if (path.empty()) return {nullptr, OpenError::NotFound};
+  if (path.size() > kMaxPathLength) return {nullptr, OpenError::PathTooLong};
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {nullptr, ErrorFromErrno(errno)};
+  auto fail = [fd](OpenError e) {
+    close(fd);
+    return OpenResult{nullptr, e};
+  };
+  if (!isatty(fd)) return fail(OpenError::Settings);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(OpenError::Busy);
+  // TIOCEXCL refuses further opens by other programs (root excepted, which the flock covers).
+  if (ioctl(fd, TIOCEXCL) != 0) {
+    flock(fd, LOCK_UN);
+    return fail(OpenError::Settings);
+  }
+  termios current{};
+  if (tcgetattr(fd, &current) != 0) {
+    flock(fd, LOCK_UN);
+    return fail(OpenError::Settings);
+  }
+  const termios wanted = BuildTermios(current, settings);
+  if (tcsetattr(fd, TCSANOW, &wanted) != 0 && !(errno == EINVAL && SettingsInForce(fd, wanted))) {
+    flock(fd, LOCK_UN);
+    return fail(OpenError::Settings);
+  }
+  RequestLowLatency(fd);
+  SetModemLine(fd, TIOCM_DTR, settings.dtr);
+  SetModemLine(fd, TIOCM_RTS, settings.rts);
+  return {std::make_unique<PosixSerialPort>(fd, settings.timeouts), OpenError::None};
+}
+
+}  // namespace wendrix

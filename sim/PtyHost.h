@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "sim/SimOptions.h"
+#include "sim/VirtualBoard.h"
+
+namespace wendrix::sim {
+
+// Puts a VirtualBoard on a pseudo-terminal: programs open DevicePath() as they would a serial
+// port. A thread reads what they write, hands it to the board by the line settings they applied
+// and sends the board's answers back, paced and delayed as the options say.
+class PtyHost {
+ public:
+  PtyHost(VirtualBoard& board, const SimOptions& options);
+  ~PtyHost();
+  PtyHost(const PtyHost&) = delete;
+  PtyHost& operator=(const PtyHost&) = delete;
+
+  // Creates the pseudo-terminal and starts serving it; false (with `error`) when it cannot.
+  bool Start(std::string& error);
+  // Stops serving and removes the device ("the adapter is pulled out").
+  void Stop();
+  const std::string& DevicePath() const { return path_; }
+  // Bytes sent to the program so far.
+  long BytesSent() const { return sent_.load(); }
+
+ private:
+  void Serve();
+  int CurrentBaud() const;
+  void Deliver(std::span<const std::uint8_t> bytes);
+  void Flush();
+  void HangUp();
+  static std::int64_t NowNs();
+  static void SleepUntilNs(std::int64_t ns);
+
+  VirtualBoard& board_;
+  SimOptions options_;
+  int master_ = -1;
+  int device_ = -1;  // our descriptor of the device side: for its line settings, never read
+  std::string path_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<long> sent_{0};
+  struct Pending {
+    std::int64_t dueNs;
+    std::uint8_t byte;
+  };
+  std::deque<Pending> pending_;
+  std::int64_t lineFreeNs_ = 0;   // line-rate: when the sending line is free again
+  std::int64_t inputFreeNs_ = 0;  // line-rate: when the receiving line has carried all bytes
+};
+
+}  // namespace wendrix::sim

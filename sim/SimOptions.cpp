@@ -1,0 +1,87 @@
+#include "sim/SimOptions.h"
+
+#include <map>
+
+namespace wendrix::sim {
+namespace {
+
+const std::map<std::string, FirmwareFault>& FirmwareFaults() {
+  static const std::map<std::string, FirmwareFault> table = {
+      {"silent", FirmwareFault::Silent},
+      {"echo-without-prompt", FirmwareFault::EchoWithoutPrompt},
+      {"prompt-before-echo", FirmwareFault::PromptBeforeEcho},
+      {"nul-first", FirmwareFault::NulFirst},
+      {"endless-output", FirmwareFault::EndlessOutput},
+      {"error-to-everything", FirmwareFault::ErrorToEverything},
+      {"garbage", FirmwareFault::Garbage},
+  };
+  return table;
+}
+
+const std::map<std::string, BootFault>& BootFaults() {
+  static const std::map<std::string, BootFault> table = {
+      {"boot-no-answer", BootFault::NoAnswer},   {"boot-wrong-sync", BootFault::WrongSync},
+      {"boot-wrong-echo", BootFault::WrongEcho}, {"ack-ff", BootFault::AckFF},
+      {"flip-read-back", BootFault::FlipReadBack}, {"drop-read-back", BootFault::DropReadBack},
+  };
+  return table;
+}
+
+bool ParseLong(const std::string& text, long& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stol(text, &used);
+    return used == text.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string SimUsage() {
+  std::string usage =
+      "usage: wendrix-sim [--line-rate] [--latency MS] [--chunk BYTES] [--hang-up-after BYTES]\n"
+      "                   [--fault NAME] [--fault-at N]\n"
+      "faults:";
+  for (const auto& [name, fault] : FirmwareFaults()) usage += " " + name;
+  for (const auto& [name, fault] : BootFaults()) usage += " " + name;
+  return usage + "\n";
+}
+
+ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  SimOptions& o = parsed.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    long number = 0;
+    if (a == "--line-rate") {
+      o.lineRate = true;
+    } else if ((a == "--latency" || a == "--chunk" || a == "--hang-up-after" ||
+                a == "--fault-at") &&
+               hasValue && ParseLong(args[i + 1], number) && number >= 0) {
+      ++i;
+      if (a == "--latency") o.replyLatencyMs = static_cast<int>(number);
+      if (a == "--chunk") o.chunkBytes = static_cast<int>(number);
+      if (a == "--hang-up-after") o.hangUpAfterBytes = number;
+      if (a == "--fault-at") o.faultAt = number;
+    } else if (a == "--fault" && hasValue) {
+      const std::string& name = args[++i];
+      if (auto f = FirmwareFaults().find(name); f != FirmwareFaults().end()) {
+        o.firmwareFault = f->second;
+      } else if (auto b = BootFaults().find(name); b != BootFaults().end()) {
+        o.bootFault = b->second;
+      } else {
+        parsed.error = "unknown fault: " + name;
+        return parsed;
+      }
+    } else {
+      parsed.error = "unknown or incomplete option: " + a;
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace wendrix::sim

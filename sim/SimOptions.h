@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wendrix::sim {
+
+// Misbehaviours of the robot's firmware (command interpreter), for tests.
+enum class FirmwareFault {
+  None,
+  Silent,             // answers nothing at all
+  EchoWithoutPrompt,  // echoes commands, never prompts
+  PromptBeforeEcho,   // prompts first, then echoes, then prompts no more
+  NulFirst,           // every answer begins with a NUL byte
+  EndlessOutput,      // sends text without end
+  ErrorToEverything,  // answers "ERROR" and a prompt to every command
+  Garbage,            // answers bytes that are no reply
+};
+
+// Misbehaviours of the boot ROM and the transfer program, for tests.
+enum class BootFault {
+  None,
+  NoAnswer,      // the boot ROM never answers the bit-rate matching
+  WrongSync,     // answers 0x55 with something other than 0xAA
+  WrongEcho,     // echoes byte `faultAt` of the transfer program wrongly
+  AckFF,         // acknowledges a block with 0xFF
+  FlipReadBack,  // flips one bit of read-back byte `faultAt` (counted over the whole write)
+  DropReadBack,  // leaves out read-back byte `faultAt`
+};
+
+struct SimOptions {
+  bool lineRate = false;     // pace every byte at the character time of the line settings
+  int replyLatencyMs = 0;    // hold every answer this long before sending it
+  int chunkBytes = 0;        // send answers in pieces of this many bytes (0: as they come)
+  long hangUpAfterBytes = -1;  // close the device side after sending this many bytes
+  FirmwareFault firmwareFault = FirmwareFault::None;
+  BootFault bootFault = BootFault::None;
+  long faultAt = 0;
+};
+
+// Parses the options of wendrix-sim; an error text instead when an argument is not understood.
+struct ParsedOptions {
+  SimOptions options;
+  std::string error;
+};
+ParsedOptions ParseSimOptions(const std::vector<std::string>& args);
+std::string SimUsage();
+
+}  // namespace wendrix::sim

@@ -1,0 +1,46 @@
+#include "sim/VirtualBoard.h"
+
+namespace wendrix::sim {
+
+VirtualBoard::VirtualBoard(const SimOptions& options)
+    : firmware_(MakeFirmware(memory_, options)),
+      bootRom_(MakeBootRom(memory_, options)),
+      transferProgram_(MakeTransferProgram(memory_, options)) {}
+
+BoardMode& VirtualBoard::ModeFor(int baudRate) {
+  if (baudRate == 9600) return *bootRom_;
+  return memory_.transferProgramRunning ? *transferProgram_ : *firmware_;
+}
+
+void VirtualBoard::Receive(int baudRate, std::span<const std::uint8_t> bytes, std::int64_t nowMs,
+                           std::vector<std::uint8_t>& answer) {
+  std::lock_guard lock(mutex_);
+  ModeFor(baudRate).Receive(bytes, nowMs, answer);
+}
+
+void VirtualBoard::Idle(int baudRate, std::int64_t nowMs, std::vector<std::uint8_t>& answer) {
+  std::lock_guard lock(mutex_);
+  ModeFor(baudRate).Idle(nowMs, answer);
+}
+
+std::array<std::uint8_t, 32> VirtualBoard::Parameters() const {
+  std::lock_guard lock(mutex_);
+  return memory_.parameters;
+}
+
+void VirtualBoard::SetParameters(const std::array<std::uint8_t, 32>& block) {
+  std::lock_guard lock(mutex_);
+  memory_.parameters = block;
+}
+
+std::vector<std::uint8_t> VirtualBoard::Flash() const {
+  std::lock_guard lock(mutex_);
+  return memory_.flash;
+}
+
+bool VirtualBoard::TransferProgramRunning() const {
+  std::lock_guard lock(mutex_);
+  return memory_.transferProgramRunning;
+}
+
+}  // namespace wendrix::sim

@@ -1,0 +1,38 @@
+// wendrix-sim: a virtual Wendrix board on a pseudo-terminal. Prints the device path to open,
+// then serves it until stopped (Ctrl+C, SIGTERM or end of standard input is not needed).
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "sim/PtyHost.h"
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace wendrix::sim;
+  const ParsedOptions parsed = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), SimUsage().c_str());
+    return 2;
+  }
+  VirtualBoard board(parsed.options);
+  PtyHost host(board, parsed.options);
+  std::string error;
+  if (!host.Start(error)) {
+    std::fprintf(stderr, "wendrix-sim: %s\n", error.c_str());
+    return 1;
+  }
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  std::printf("%s\n", host.DevicePath().c_str());
+  std::fflush(stdout);
+  while (!stopRequested) pause();
+  host.Stop();
+  return 0;
+}

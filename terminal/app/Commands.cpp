@@ -1,0 +1,82 @@
+#include "terminal/app/Commands.h"
+
+#include "terminal/app/ControlIds.h"
+#include "terminal/app/FirmwareLaunch.h"
+#include "terminal/app/MainWindow.h"
+#include "terminal/files/ParameterFile.h"
+#include "terminal/link/SerialLink.h"
+#include "terminal/parameters/GainSet.h"
+#include "terminal/parameters/ParameterTransfer.h"
+
+namespace kolvasko {
+
+void TerminalCommands::Initialize() {
+  link_.ClosePort();
+  RefreshPortList(window_, listPorts_);
+  SetDefaultGains(window_);
+  window_.SetModified(0);
+}
+
+void TerminalCommands::Command(int id) {
+  switch (id) {
+    case kIdWrite:
+    case kMenuWriteRom:
+      WriteParameters(window_, link_);
+      break;
+    case kIdRead:
+    case kMenuReadRom:
+      ReadParameters(window_, link_);
+      break;
+    case kIdDefaults:
+    case kMenuDefaults:
+      SetDefaultGains(window_);
+      break;
+    case kIdGraphButton:
+      if (liveView_ != nullptr) liveView_->StartLiveView();
+      break;
+    case kIdBrowse:
+      if (liveView_ != nullptr) liveView_->BrowseLogFile();
+      break;
+    case kMenuOpenFile:
+      OpenParameterFile(window_);
+      break;
+    case kMenuSaveFileAs:
+      SaveParameterFileAs(window_);
+      break;
+    case kMenuSaveFile:
+      SaveParameterFile(window_);
+      break;
+    case kMenuFirmware:
+      LaunchFirmwareWriter(window_, programDir_);
+      break;
+    default:
+      break;  // every other command is taken and does nothing
+  }
+}
+
+void TerminalCommands::PortListDropDown() {
+  RefreshPortList(window_, listPorts_);
+  // Only the port selection is put back, by position: text typed into the other fields since
+  // the last TakeFormValues stays as it is.
+  window_.Form().SelectPort(window_.Values().portIndex);
+}
+
+void TerminalCommands::UserEdited() { window_.SetModified(1); }
+
+void TerminalCommands::ModeRadioClicked(int index) {
+  window_.SetModified(1);
+  // Provisional: ReadGainSetFromForm recomputes Mode from the form before any write or save.
+  window_.Gains().Mode = static_cast<std::uint8_t>(index);
+}
+
+void TerminalCommands::GraphCheckClicked() {
+  window_.SetModified(1);
+  window_.TakeFormValues();
+  window_.ApplyGraphButtonRule();
+}
+
+void TerminalCommands::Closing() {
+  if (liveView_ != nullptr) liveView_->StopLiveView();
+}
+
+}  // namespace kolvasko

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+#include "terminal/link/PortDiscovery.h"
+
+namespace kolvasko {
+
+class MainWindow;
+class SerialLink;
+
+// The live view as the main window sees it: started by button 1019, stopped when the graph
+// window or the main window closes. Implemented by the graph window's owner.
+class LiveViewControl {
+ public:
+  virtual ~LiveViewControl() = default;
+  virtual void StartLiveView() = 0;  // graph button clicked (asks and checks first)
+  virtual void StopLiveView() = 0;   // no-op when no live view runs
+  virtual void BrowseLogFile() = 0;  // button 1050 "参照..."
+};
+
+// The main window's dispatch: what each control notification and menu command does, and which
+// of them set the modified mark.
+class TerminalCommands {
+ public:
+  TerminalCommands(MainWindow& window, SerialLink& link, PortListSource listPorts,
+                   std::string programDir)
+      : window_(window), link_(link), listPorts_(std::move(listPorts)),
+        programDir_(std::move(programDir)) {}
+
+  void SetLiveView(LiveViewControl* liveView) { liveView_ = liveView; }
+
+  // Start-up once the controls exist: port list, defaults, clean mark.
+  void Initialize();
+  // A button click or menu command, by id.
+  void Command(int id);
+  // The port combo's list is about to drop down.
+  void PortListDropDown();
+  // The user changed an edit's text, the channel combo's selection or clicked a route radio.
+  void UserEdited();
+  // Mode radio 1010 (index 0) or 1011 (index 1) clicked.
+  void ModeRadioClicked(int index);
+  // Check box 1024 "グラフ表示" clicked.
+  void GraphCheckClicked();
+  // The main window is closing: a running live view stops first.
+  void Closing();
+
+ private:
+  MainWindow& window_;
+  SerialLink& link_;
+  PortListSource listPorts_;
+  std::string programDir_;
+  LiveViewControl* liveView_ = nullptr;
+};
+
+}  // namespace kolvasko

@@ -1,0 +1,31 @@
+#include "terminal/app/MainWindow.h"
+
+#include "terminal/app/ControlIds.h"
+#include "terminal/app/TerminalStrings.h"
+
+namespace kolvasko {
+
+void MainWindow::EnableOperationControls(bool on) {
+  for (const int id : {kIdWrite, kIdRead, kIdDefaults, kIdPortCombo}) form_.SetControlEnabled(id, on);
+  if (values_.graphDisplayCheck == 1) form_.SetControlEnabled(kIdGraphButton, on);
+}
+
+void MainWindow::ApplyGraphButtonRule() {
+  form_.SetControlEnabled(kIdGraphButton, values_.graphDisplayCheck == 1);
+}
+
+void MainWindow::SetModified(int flag) {
+  modified_ = flag;
+  form_.SetTitle(Title(currentFilePath_, modified_));
+}
+
+std::string MainWindow::Title(const std::string& currentFilePath, int modified) {
+  // The file's name is what follows the last path separator. Parameter files live on Linux
+  // paths, so "/" separates as "\\" does.
+  const auto cut = currentFilePath.find_last_of("/\\");
+  const std::string name =
+      cut == std::string::npos ? currentFilePath : currentFilePath.substr(cut + 1);
+  return Text(kStrTitle) + name + (modified == 1 ? "*" : "");
+}
+
+}  // namespace kolvasko

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "terminal/app/StoredValues.h"
+#include "terminal/app/UiServices.h"
+#include "terminal/parameters/GainSet.h"
+
+namespace kolvasko {
+
+// What the main window needs from its toolkit: the controls of dialog 102. The Qt dialog
+// implements it; tests use a plain fake.
+class FormControls {
+ public:
+  virtual ~FormControls() = default;
+  virtual void ReadControls(StoredValues& values) = 0;  // controls → values
+  // values → controls; an edit's text is replaced only when it differs from what it shows.
+  virtual void WriteControls(const StoredValues& values) = 0;
+  virtual void SetControlEnabled(int id, bool enabled) = 0;
+  virtual bool ControlEnabled(int id) const = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual void SetPortEntries(const std::vector<std::string>& names) = 0;  // clears selection
+  virtual std::string PortEntry(int index) const = 0;  // empty when there is no such entry
+  virtual void SelectPort(int index) = 0;  // -1 or an index beyond the list selects nothing
+  virtual void SetProgressRange(int low, int high) = 0;
+  virtual void SetProgress(int position) = 0;
+};
+
+// The main window's state and the operations every command uses: stored values, GainSet,
+// modified mark and title, current file path, log file path, operation control states.
+class MainWindow {
+ public:
+  MainWindow(FormControls& form, UiServices& ui) : form_(form), ui_(ui) {}
+
+  StoredValues& Values() { return values_; }
+  GainSet& Gains() { return gains_; }
+  FormControls& Form() { return form_; }
+  UiServices& Ui() { return ui_; }
+
+  void TakeFormValues() { form_.ReadControls(values_); }
+  void ShowFormValues() { form_.WriteControls(values_); }
+  // Buttons 1000, 1001, 1002 and combo 1004 follow `on`; button 1019 follows it only while the
+  // graph display check is 1 (otherwise it is already off and stays so).
+  void EnableOperationControls(bool on);
+  // Button 1019 enabled exactly when the graph display check is 1.
+  void ApplyGraphButtonRule();
+  // The text of the port combo's entry at the port index (callers ensure it is not negative).
+  std::string SelectedPortName() const { return form_.PortEntry(values_.portIndex); }
+
+  int Modified() const { return modified_; }
+  // Stores the mark and rebuilds the title: string 116, the current file's name, "*" if set.
+  void SetModified(int flag);
+
+  const std::string& CurrentFilePath() const { return currentFilePath_; }
+  void SetCurrentFilePath(const std::string& path) { currentFilePath_ = path; }
+  std::string& LogFilePath() { return logFilePath_; }
+
+  // Builds the title for a mark and a current file path.
+  static std::string Title(const std::string& currentFilePath, int modified);
+
+ private:
+  FormControls& form_;
+  UiServices& ui_;
+  StoredValues values_;
+  GainSet gains_;
+  int modified_ = 0;
+  std::string currentFilePath_;
+  std::string logFilePath_;
+};
+
+}  // namespace kolvasko

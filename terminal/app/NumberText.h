@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kolvasko {
+
+// Number ↔ text conversions of the terminal, independent of the user's locale (the decimal point
+// is always ".").
+
+// As C's atof: leading white space skipped, optional sign, the longest valid decimal prefix;
+// 0.0 when there is none.
+double CAtof(const std::string& text);
+// As C's atoi: leading white space skipped, optional sign, leading decimal digits; 0 when there
+// are none. Values beyond 32 bits wrap as the usual conversion of a long does.
+std::int32_t CAtoi(const std::string& text);
+// As printf's "%.<decimals>f".
+std::string FormatFixed(double value, int decimals);
+
+}  // namespace kolvasko

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace kolvasko {
+
+// The terminal's string table: every text it shows in a message box or a title, by id.
+enum StringId : int {
+  kStrAbout = 101,
+  kStrOutOfRange = 102,
+  kStrErrorCaption = 103,
+  kStrNoCommA = 104,
+  kStrNoCommB = 105,
+  kStrNoComm = 107,
+  kStrSelectPort = 108,
+  kStrNoBoard = 109,
+  kStrPortOpenFailed = 110,
+  kStrUnwrittenQuestion = 111,
+  kStrGraphCaption = 112,
+  kStrChooseLogFile = 113,
+  kStrNoCommD = 114,
+  kStrFileOpenFailed = 115,
+  kStrTitle = 116,
+  kStrLaunchFailed = 117,
+  kStrNoData = 118,
+  kStrPortClosed = 119,
+  kStrNoCommF = 121,
+  kStrLogWriteFailed = 122,
+  kStrPortPermissionHint = 123,
+};
+
+// The text of `id`, empty when the table has none.
+const std::string& Text(int id);
+
+}  // namespace kolvasko

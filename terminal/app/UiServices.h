@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kolvasko {
+
+enum class MessageIcon { None, Error, Warning, Question, Information };
+
+struct FileDialogRequest {
+  bool save = false;              // save dialog (else open)
+  std::string title;              // empty: the platform's default title
+  std::string filter;             // "Description|pattern;||" as the terminal defines its filters
+  bool confirmOverwrite = false;  // save: ask before replacing an existing file
+  bool mustExist = false;         // open: the file must exist
+  // Save: completes the chosen name (for example appends ".txt") before the dialog asks about
+  // replacing, so the question covers the name that is really written. Empty: no completion.
+  std::function<std::string(const std::string&)> completeName;
+};
+
+// Modal interaction with the user, owned by the main window. Operations never build a dialog
+// themselves; the Qt implementation shows boxes, the tests' implementation records and answers.
+class UiServices {
+ public:
+  virtual ~UiServices() = default;
+  // A box with an OK button only; returns when the user has closed it.
+  virtual void ShowMessage(const std::string& text, const std::string& caption,
+                           MessageIcon icon) = 0;
+  // A Yes/No question; true for Yes.
+  virtual bool AskYesNo(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+  // A file dialog; the chosen full path, or nullopt when cancelled.
+  virtual std::optional<std::string> ChooseFile(const FileDialogRequest& request) = 0;
+};
+
+}  // namespace kolvasko

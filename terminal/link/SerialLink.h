@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "serial/Clock.h"
+#include "serial/SerialPort.h"
+
+namespace kolvasko {
+
+class MainWindow;
+
+// The terminal's one serial port (PortHandle) and the operations that open, close and talk
+// through it: the command exchange with the robot's interpreter.
+class SerialLink {
+ public:
+  SerialLink(MainWindow& window, wendrix::PortOpener& opener, wendrix::Clock& clock)
+      : window_(window), opener_(opener), clock_(clock) {}
+
+  // The line settings of every open: 115200 baud, 8 data bits, even parity, one stop bit, DTR and
+  // RTS on, read time-outs of 2 ms between bytes and 2 + 2 × n ms in all.
+  static wendrix::LineSettings TerminalLineSettings();
+
+  // PortHandle: the open port, or null when closed.
+  wendrix::SerialPort* Port() const { return port_.get(); }
+  wendrix::Clock& TimeSource() { return clock_; }
+
+  // Opens `name` with the terminal's line settings; null when it cannot be opened. The reason
+  // of the last failed open is kept for the connect's error box.
+  std::unique_ptr<wendrix::SerialPort> OpenSerialPort(const std::string& name);
+  // Closes PortHandle if it is open; PortHandle is null afterwards.
+  void ClosePort();
+  // Connects (open the selected port and handshake) when closed, disconnects when open.
+  void TogglePort();
+  // Sends one command and waits for its echo and the prompt, reconnecting between attempts.
+  // nullopt on success, else the error text "TimeOut" or "Buffer over".
+  std::optional<std::string> SendCommand(std::string_view command);
+  // Opens the selected port again, without handshake (telemetry side).
+  void ReopenPort();
+
+ private:
+  MainWindow& window_;
+  wendrix::PortOpener& opener_;
+  wendrix::Clock& clock_;
+  std::unique_ptr<wendrix::SerialPort> port_;
+  wendrix::OpenError lastOpenError_ = wendrix::OpenError::None;
+};
+
+}  // namespace kolvasko

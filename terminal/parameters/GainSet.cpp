@@ -1,0 +1,142 @@
+#include "terminal/parameters/GainSet.h"
+
+#include <cmath>
+
+#include "terminal/app/MainWindow.h"
+#include "terminal/app/NumberText.h"
+
+namespace kolvasko {
+namespace {
+
+bool InRange(double v, double low, double high) { return !(v < low) && !(v > high); }
+
+// value × scale in double precision, truncated toward zero (never rounded).
+std::uint32_t Scaled(double value, double scale) {
+  return static_cast<std::uint32_t>(std::trunc(value * scale));
+}
+
+void PutU16(ParameterImage& image, std::size_t offset, double gain) {
+  const std::uint32_t t = Scaled(gain, 1000.0);
+  image[offset] = static_cast<std::uint8_t>(t >> 8);
+  image[offset + 1] = static_cast<std::uint8_t>(t & 0xFF);
+}
+
+double GetU16(const ParameterImage& image, std::size_t offset) {
+  return (image[offset] * 256 + image[offset + 1]) / 1000.0;
+}
+
+}  // namespace
+
+std::optional<ParameterImage> EncodeParameterImage(const GainSet& g) {
+  constexpr double kGainMax = 65.535;
+  constexpr double kLineMax = 25.5;
+  const bool valid = InRange(g.Gain_EN_P, 0, kGainMax) && InRange(g.Gain_EN_D, 0, kGainMax) &&
+                     InRange(g.Gain_GY_P, 0, kGainMax) && InRange(g.Gain_GY_I, 0, kGainMax) &&
+                     InRange(g.Gain_GY_D, 0, kGainMax) && g.Line_Speed >= 0 &&
+                     g.Line_Speed <= 255 && g.Pad_Spd >= 6 && g.Pad_Spd <= 64 &&
+                     InRange(g.Line_Gain_P1, 0, kLineMax) && InRange(g.Line_Gain_P2, 0, kLineMax) &&
+                     InRange(g.Line_Gain_P3, 0, kLineMax) && InRange(g.Line_Gain_D1, 0, kLineMax) &&
+                     InRange(g.Line_Gain_D2, 0, kLineMax) && InRange(g.Line_Gain_D3, 0, kLineMax);
+  if (!valid) return std::nullopt;
+
+  ParameterImage image;
+  image.fill(0xFF);
+  PutU16(image, 0, g.Gain_EN_P);
+  PutU16(image, 2, g.Gain_EN_D);
+  PutU16(image, 4, g.Gain_GY_I);
+  PutU16(image, 6, g.Gain_GY_P);
+  PutU16(image, 8, g.Gain_GY_D);
+  image[10] = g.Mode;
+  image[12] = static_cast<std::uint8_t>(1280 / g.Pad_Spd);
+  const double lines[] = {g.Line_Gain_P1, g.Line_Gain_P2, g.Line_Gain_P3,
+                          g.Line_Gain_D1, g.Line_Gain_D2, g.Line_Gain_D3};
+  for (std::size_t i = 0; i < 6; ++i) image[13 + i] = static_cast<std::uint8_t>(Scaled(lines[i], 10.0));
+  image[19] = static_cast<std::uint8_t>(g.Line_Speed & 0xFF);
+  image[20] = static_cast<std::uint8_t>(g.Log_OutMode & 0xFF);
+  return image;
+}
+
+GainSet DecodeParameterImage(const ParameterImage& image) {
+  GainSet g;
+  g.Mode = image[10];
+  g.Gain_EN_P = GetU16(image, 0);
+  g.Gain_EN_D = GetU16(image, 2);
+  g.Gain_GY_I = GetU16(image, 4);
+  g.Gain_GY_P = GetU16(image, 6);
+  g.Gain_GY_D = GetU16(image, 8);
+  g.Pad_Spd = image[12] == 0 ? 0 : (1280 / image[12]) & 0xFF;
+  g.Line_Gain_P1 = image[13] / 10.0;
+  g.Line_Gain_P2 = image[14] / 10.0;
+  g.Line_Gain_P3 = image[15] / 10.0;
+  g.Line_Gain_D1 = image[16] / 10.0;
+  g.Line_Gain_D2 = image[17] / 10.0;
+  g.Line_Gain_D3 = image[18] / 10.0;
+  g.Line_Speed = image[19];
+  g.Log_OutMode = image[20];
+  return g;
+}
+
+GainSet GainSetFromValues(const StoredValues& v) {
+  GainSet g;
+  g.Gain_GY_P = CAtof(v.Text(kIdGainGyP));
+  g.Gain_GY_D = CAtof(v.Text(kIdGainGyD));
+  g.Gain_GY_I = CAtof(v.Text(kIdGainGyI));
+  g.Gain_EN_P = CAtof(v.Text(kIdGainEnP));
+  g.Gain_EN_D = CAtof(v.Text(kIdGainEnD));
+  g.Line_Gain_P1 = CAtof(v.Text(kIdLineP1));
+  g.Line_Gain_P2 = CAtof(v.Text(kIdLineP2));
+  g.Line_Gain_P3 = CAtof(v.Text(kIdLineP3));
+  g.Line_Gain_D1 = CAtof(v.Text(kIdLineD1));
+  g.Line_Gain_D2 = CAtof(v.Text(kIdLineD2));
+  g.Line_Gain_D3 = CAtof(v.Text(kIdLineD3));
+  g.Pad_Spd = CAtoi(v.Text(kIdPadSpeed));
+  g.Line_Speed = CAtoi(v.Text(kIdLineSpeed));
+  g.Mode = static_cast<std::uint8_t>((v.graphDisplayCheck == 1 ? 0x80 : 0) +
+                                     (v.modeRadio == 1 ? 2 : 0));
+  g.Log_OutMode = v.routeRadio == 0 ? 0 : v.channelIndex + 1;
+  return g;
+}
+
+void GainSetToValues(const GainSet& g, StoredValues& v) {
+  v.Text(kIdGainEnD) = FormatFixed(g.Gain_EN_D, 4);
+  v.Text(kIdGainEnP) = FormatFixed(g.Gain_EN_P, 4);
+  v.Text(kIdGainGyI) = FormatFixed(g.Gain_GY_I, 4);
+  v.Text(kIdGainGyP) = FormatFixed(g.Gain_GY_P, 4);
+  v.Text(kIdGainGyD) = FormatFixed(g.Gain_GY_D, 4);
+  v.modeRadio = (g.Mode & 0x7F) != 0 ? 1 : 0;
+  v.graphDisplayCheck = (g.Mode & 0x80) != 0 ? 1 : 0;
+  v.Text(kIdPadSpeed) = std::to_string(g.Pad_Spd);
+  v.Text(kIdLineP1) = FormatFixed(g.Line_Gain_P1, 1);
+  v.Text(kIdLineP2) = FormatFixed(g.Line_Gain_P2, 1);
+  v.Text(kIdLineP3) = FormatFixed(g.Line_Gain_P3, 1);
+  v.Text(kIdLineD1) = FormatFixed(g.Line_Gain_D1, 1);
+  v.Text(kIdLineD2) = FormatFixed(g.Line_Gain_D2, 1);
+  v.Text(kIdLineD3) = FormatFixed(g.Line_Gain_D3, 1);
+  v.Text(kIdLineSpeed) = std::to_string(g.Line_Speed);
+  if (g.Log_OutMode > 0) {
+    v.routeRadio = 1;
+    v.channelIndex = g.Log_OutMode - 1;
+  } else {
+    v.routeRadio = 0;
+  }
+}
+
+void ReadGainSetFromForm(MainWindow& window) {
+  window.TakeFormValues();
+  window.Gains() = GainSetFromValues(window.Values());
+}
+
+void ShowGainSet(MainWindow& window) {
+  GainSetToValues(window.Gains(), window.Values());
+  window.ShowFormValues();
+  window.SetModified(1);
+  window.TakeFormValues();
+  window.ApplyGraphButtonRule();
+}
+
+void SetDefaultGains(MainWindow& window) {
+  window.Gains() = GainSet{};
+  ShowGainSet(window);
+}
+
+}  // namespace kolvasko

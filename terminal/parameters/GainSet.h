@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace kolvasko {
+
+struct StoredValues;
+class MainWindow;
+
+// The fifteen tuning values of the robot's balance and line-trace controller.
+struct GainSet {
+  double Gain_GY_P = 10.0;
+  double Gain_GY_D = 5.0;
+  double Gain_GY_I = 2.2;
+  double Gain_EN_P = 2.8;
+  double Gain_EN_D = 0.4;
+  double Line_Gain_P1 = 0.5;
+  double Line_Gain_P2 = 1.0;
+  double Line_Gain_P3 = 1.5;
+  double Line_Gain_D1 = 0.5;
+  double Line_Gain_D2 = 1.0;
+  double Line_Gain_D3 = 1.5;
+  std::int32_t Line_Speed = 25;
+  std::int32_t Log_OutMode = 0;
+  std::uint8_t Mode = 0;
+  // The game-pad speed as entered in the form, so the range check sees what the user typed
+  // (300 is out of range, not 44). Values from the robot or a file are 0 to 255; files and the
+  // parameter image keep its low 8 bits.
+  std::int32_t Pad_Spd = 40;
+
+  bool operator==(const GainSet&) const = default;
+};
+
+// The 32 bytes at robot addresses 0x00 to 0x1F.
+using ParameterImage = std::array<std::uint8_t, 32>;
+
+// Range-checks every field that has a range and encodes; nullopt when any is out of range.
+std::optional<ParameterImage> EncodeParameterImage(const GainSet& gains);
+// Decodes all fifteen fields. An image byte 12 of 0 (no game-pad speed) decodes as Pad_Spd 0,
+// which a later encoding rejects.
+GainSet DecodeParameterImage(const ParameterImage& image);
+
+// Form texts and controls → GainSet (the conversion part of ReadGainSetFromForm).
+GainSet GainSetFromValues(const StoredValues& values);
+// GainSet → stored texts and control states (steps 1 to 4 of ShowGainSet).
+void GainSetToValues(const GainSet& gains, StoredValues& values);
+
+// Takes the form into the window's GainSet (TakeFormValues first).
+void ReadGainSetFromForm(MainWindow& window);
+// Shows the window's GainSet in the form, marks the form modified and sets the graph button by
+// the graph display check.
+void ShowGainSet(MainWindow& window);
+// Stores the defaults into the window's GainSet and shows them.
+void SetDefaultGains(MainWindow& window);
+
+}  // namespace kolvasko

@@ -1,0 +1,70 @@
+#include "tests/support/FakeSerialPort.h"
+
+namespace wendrix::testing {
+
+void FakeLine::Send(std::span<const std::uint8_t> bytes, std::int64_t delayMs, std::int64_t gapMs) {
+  std::int64_t at = clock_.NowMs() + delayMs;
+  if (!incoming_.empty() && incoming_.back().atMs > at) at = incoming_.back().atMs;
+  for (const std::uint8_t b : bytes) {
+    incoming_.push_back({at, b});
+    at += gapMs;
+  }
+}
+
+void FakeLine::Send(std::string_view text, std::int64_t delayMs, std::int64_t gapMs) {
+  Send(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), delayMs, gapMs);
+}
+
+FakeSerialPort::FakeSerialPort(FakeLine& line, ReadTimeouts timeouts)
+    : line_(line), timeouts_(timeouts) {
+  ++line_.opens;
+}
+
+bool FakeSerialPort::Write(std::span<const std::uint8_t> bytes) {
+  if (line_.hungUp_) return false;
+  line_.written.insert(line_.written.end(), bytes.begin(), bytes.end());
+  line_.writes.emplace_back(bytes.begin(), bytes.end());
+  if (line_.onWrite) line_.onWrite(bytes);
+  return true;
+}
+
+int FakeSerialPort::Read(std::span<std::uint8_t> buffer) {
+  if (line_.hungUp_) return -1;
+  VirtualClock& clock = line_.clock_;
+  const std::int64_t deadline =
+      clock.NowMs() + timeouts_.constantMs +
+      timeouts_.multiplierMs * static_cast<std::int64_t>(buffer.size());
+  std::size_t got = 0;
+  std::int64_t lastByteAt = 0;
+  auto& incoming = line_.incoming_;
+  while (got < buffer.size()) {
+    const std::int64_t gapEnd = lastByteAt + timeouts_.intervalMs;
+    if (incoming.empty()) {
+      clock.AdvanceTo(got > 0 && gapEnd < deadline ? gapEnd : deadline);
+      break;
+    }
+    const std::int64_t at = incoming.front().atMs;
+    if (got > 0 && at > gapEnd) {  // more than the interval after the last byte
+      clock.AdvanceTo(gapEnd);
+      break;
+    }
+    if (at > deadline) {
+      clock.AdvanceTo(deadline);
+      break;
+    }
+    clock.AdvanceTo(at);
+    buffer[got++] = incoming.front().byte;
+    incoming.pop_front();
+    lastByteAt = clock.NowMs();
+  }
+  return static_cast<int>(got);
+}
+
+OpenResult FakePortOpener::Open(const std::string& name, const LineSettings& settings) {
+  openedNames.push_back(name);
+  lastSettings = settings;
+  if (auto it = refused.find(name); it != refused.end()) return {nullptr, it->second};
+  return {std::make_unique<FakeSerialPort>(line_, settings.timeouts), OpenError::None};
+}
+
+}  // namespace wendrix::testing

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "serial/Clock.h"
+#include "serial/SerialPort.h"
+
+namespace wendrix::testing {
+
+// The far end of a serial line on virtual time: a scripted board. Everything the program
+// writes is recorded and handed to `onWrite`, which answers with Send(). It outlives the opens
+// and closes of the program's ports.
+class FakeLine {
+ public:
+  explicit FakeLine(VirtualClock& clock) : clock_(clock) {}
+
+  // Queues bytes for the program: the first arrives `delayMs` from now, each next `gapMs` later.
+  void Send(std::span<const std::uint8_t> bytes, std::int64_t delayMs = 0, std::int64_t gapMs = 0);
+  void Send(std::string_view text, std::int64_t delayMs = 0, std::int64_t gapMs = 0);
+  // The adapter is pulled out: reads and writes of every open port fail from now on.
+  void HangUp() { hungUp_ = true; }
+
+  std::function<void(std::span<const std::uint8_t>)> onWrite;
+  std::vector<std::uint8_t> written;             // every byte written, across opens
+  std::vector<std::vector<std::uint8_t>> writes;  // each write on its own
+  int opens = 0;
+  int closes = 0;
+
+  std::string WrittenText() const { return std::string(written.begin(), written.end()); }
+  VirtualClock& TimeSource() { return clock_; }
+
+ private:
+  friend class FakeSerialPort;
+  struct Arrival {
+    std::int64_t atMs;
+    std::uint8_t byte;
+  };
+  VirtualClock& clock_;
+  std::deque<Arrival> incoming_;
+  bool hungUp_ = false;
+};
+
+// One open of a FakeLine, reading under the given time-out rule on the line's virtual clock.
+class FakeSerialPort final : public SerialPort {
+ public:
+  FakeSerialPort(FakeLine& line, ReadTimeouts timeouts);
+  ~FakeSerialPort() override { ++line_.closes; }
+  bool Write(std::span<const std::uint8_t> bytes) override;
+  int Read(std::span<std::uint8_t> buffer) override;
+  using SerialPort::Write;
+
+ private:
+  FakeLine& line_;
+  ReadTimeouts timeouts_;
+};
+
+// Opens FakeSerialPorts on one line; names in `refused` fail with their error.
+class FakePortOpener final : public PortOpener {
+ public:
+  explicit FakePortOpener(FakeLine& line) : line_(line) {}
+  OpenResult Open(const std::string& name, const LineSettings& settings) override;
+
+  std::map<std::string, OpenError> refused;
+  std::vector<std::string> openedNames;
+  LineSettings lastSettings;
+
+ private:
+  FakeLine& line_;
+};
+
+}  // namespace wendrix::testing

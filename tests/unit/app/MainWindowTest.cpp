@@ -1,0 +1,131 @@
+#include "terminal/app/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include "serial/Clock.h"
+#include "terminal/app/Commands.h"
+#include "terminal/app/ControlIds.h"
+#include "terminal/link/SerialLink.h"
+#include "tests/support/FakeForm.h"
+#include "tests/support/FakeSerialPort.h"
+
+namespace kolvasko {
+namespace {
+
+using testing::FakeForm;
+using testing::RecordingUi;
+
+struct Terminal {
+  explicit Terminal(std::vector<std::string> ports)
+      : line(clock), opener(line), window(form, ui), link(window, opener, clock),
+        commands(window, link, [this] { return portList; }, "/opt/wendrix/") {
+    portList = std::move(ports);
+    commands.Initialize();
+  }
+  wendrix::VirtualClock clock;
+  wendrix::testing::FakeLine line;
+  wendrix::testing::FakePortOpener opener;
+  FakeForm form;
+  RecordingUi ui;
+  MainWindow window;
+  SerialLink link;
+  std::vector<std::string> portList;
+  TerminalCommands commands;
+};
+
+TEST(MainWindowStartUp, WithoutPorts) {
+  Terminal t({});
+  EXPECT_EQ(t.form.title, "Wendrixプログラマ  ");
+  EXPECT_EQ(t.window.Modified(), 0);
+  EXPECT_EQ(t.form.shown.Text(kIdGainGyP), "10.0000");
+  EXPECT_EQ(t.form.shown.portIndex, -1);
+  for (int id : {kIdWrite, kIdRead, kIdDefaults, kIdPortCombo}) EXPECT_TRUE(t.form.ControlEnabled(id));
+  EXPECT_FALSE(t.form.ControlEnabled(kIdGraphButton));
+  EXPECT_FALSE(t.form.ControlEnabled(kIdRouteInfrared));
+  EXPECT_FALSE(t.form.ControlEnabled(kIdChannelCombo));
+  EXPECT_EQ(t.link.Port(), nullptr);
+}
+
+TEST(MainWindowStartUp, WithPortsSelectsTheFirst) {
+  Terminal t({"/dev/ttyUSB1", "/dev/ttyS0"});
+  EXPECT_EQ(t.form.shown.portIndex, 0);
+  t.window.TakeFormValues();
+  EXPECT_EQ(t.window.SelectedPortName(), "/dev/ttyUSB1");
+}
+
+TEST(MainWindowTitle, NameOfTheCurrentFileAndMark) {
+  EXPECT_EQ(MainWindow::Title("", 0), "Wendrixプログラマ  ");
+  EXPECT_EQ(MainWindow::Title("", 1), "Wendrixプログラマ  *");
+  EXPECT_EQ(MainWindow::Title("/home/u/params.txt", 1), "Wendrixプログラマ  params.txt*");
+  EXPECT_EQ(MainWindow::Title("C:\\tools\\a.TXT", 0), "Wendrixプログラマ  a.TXT");
+  EXPECT_EQ(MainWindow::Title("plain.txt", 0), "Wendrixプログラマ  plain.txt");
+}
+
+TEST(ModifiedMark, EventsOfTheMainWindow) {
+  const struct {
+    const char* event;
+    void (*act)(Terminal&);
+    int mark;
+  } cases[] = {
+      {"edit", [](Terminal& t) { t.commands.UserEdited(); }, 1},
+      {"mode radio", [](Terminal& t) { t.commands.ModeRadioClicked(1); }, 1},
+      {"graph check", [](Terminal& t) { t.commands.GraphCheckClicked(); }, 1},
+      {"defaults button", [](Terminal& t) { t.commands.Command(kIdDefaults); }, 1},
+      {"defaults menu", [](Terminal& t) { t.commands.Command(kMenuDefaults); }, 1},
+      {"port list drop-down", [](Terminal& t) { t.commands.PortListDropDown(); }, 0},
+      {"unknown command", [](Terminal& t) { t.commands.Command(12345); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    Terminal t({"/dev/pts/7"});
+    c.act(t);
+    EXPECT_EQ(t.window.Modified(), c.mark);
+    EXPECT_EQ(t.form.title, MainWindow::Title("", c.mark));
+  }
+}
+
+TEST(ControlStates, GraphButtonFollowsTheCheckOutsideOperations) {
+  Terminal t({"/dev/pts/7"});
+  t.form.shown.graphDisplayCheck = 1;
+  t.commands.GraphCheckClicked();
+  EXPECT_TRUE(t.form.ControlEnabled(kIdGraphButton));
+  t.window.EnableOperationControls(false);
+  for (int id : kOperationControlIds) EXPECT_FALSE(t.form.ControlEnabled(id)) << id;
+  t.window.EnableOperationControls(true);
+  for (int id : kOperationControlIds) EXPECT_TRUE(t.form.ControlEnabled(id)) << id;
+
+  t.form.shown.graphDisplayCheck = 0;
+  t.commands.GraphCheckClicked();
+  EXPECT_FALSE(t.form.ControlEnabled(kIdGraphButton));
+  t.window.EnableOperationControls(true);  // leaves 1019 alone while the check is clear
+  EXPECT_FALSE(t.form.ControlEnabled(kIdGraphButton));
+}
+
+TEST(Defaults, RestoreTheFormAndMark) {
+  Terminal t({});
+  t.form.shown.Text(kIdGainGyP) = "3";
+  t.form.shown.modeRadio = 1;
+  t.commands.Command(kIdDefaults);
+  EXPECT_EQ(t.form.shown.Text(kIdGainGyP), "10.0000");
+  EXPECT_EQ(t.form.shown.modeRadio, 0);
+  EXPECT_EQ(t.window.Modified(), 1);
+}
+
+TEST(PortList, DropDownKeepsThePositionAndTypedTexts) {
+  Terminal t({"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2"});
+  t.form.shown.portIndex = 1;
+  t.window.TakeFormValues();
+  t.form.shown.Text(kIdGainGyP) = "7.5";  // typed, not yet taken
+  t.portList = {"/dev/ttyUSB0", "/dev/ttyUSB2"};  // USB1 pulled out
+  t.commands.PortListDropDown();
+  EXPECT_EQ(t.form.shown.portIndex, 1);
+  EXPECT_EQ(t.form.PortEntry(1), "/dev/ttyUSB2");
+  EXPECT_EQ(t.form.shown.Text(kIdGainGyP), "7.5");
+
+  t.portList = {"/dev/ttyUSB0"};
+  t.commands.PortListDropDown();
+  EXPECT_EQ(t.form.shown.portIndex, -1);
+}
+
+}  // namespace
+}  // namespace kolvasko

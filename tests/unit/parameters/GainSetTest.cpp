@@ -1,0 +1,158 @@
+#include "terminal/parameters/GainSet.h"
+
+#include <gtest/gtest.h>
+
+#include "terminal/app/NumberText.h"
+#include "terminal/app/StoredValues.h"
+
+namespace kolvasko {
+namespace {
+
+constexpr ParameterImage kDefaultImage = {0x0a, 0xf0, 0x01, 0x90, 0x08, 0x98, 0x27, 0x10,
+                                          0x13, 0x88, 0x00, 0xff, 0x20, 0x05, 0x0a, 0x0f,
+                                          0x05, 0x0a, 0x0f, 0x19, 0x00, 0xff, 0xff, 0xff,
+                                          0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+TEST(ParameterImage, DefaultsEncodeToTheRobotsBytesAndBack) {
+  const auto image = EncodeParameterImage(GainSet{});
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(*image, kDefaultImage);
+  EXPECT_EQ(DecodeParameterImage(kDefaultImage), GainSet{});
+}
+
+// Each case changes one field of the defaults and expects either a failed encoding or the
+// given bytes at an offset.
+struct EncodeCase {
+  const char* name;
+  void (*change)(GainSet&);
+  bool valid;
+  std::size_t offset;
+  std::vector<std::uint8_t> bytes;
+};
+
+const EncodeCase kEncodeCases[] = {
+    {"gain 1.001 truncates to 1000", [](GainSet& g) { g.Gain_EN_P = 1.001; }, true, 0, {0x03, 0xe8}},
+    {"gain 0.0005 truncates to 0", [](GainSet& g) { g.Gain_EN_D = 0.0005; }, true, 2, {0x00, 0x00}},
+    {"gain 65.535 is the top", [](GainSet& g) { g.Gain_GY_P = 65.535; }, true, 6, {0xff, 0xff}},
+    {"gain 65.536 fails", [](GainSet& g) { g.Gain_GY_P = 65.536; }, false, 0, {}},
+    {"gain -0.001 fails", [](GainSet& g) { g.Gain_GY_I = -0.001; }, false, 0, {}},
+    {"empty gain is 0", [](GainSet& g) { g.Gain_GY_D = 0.0; }, true, 8, {0x00, 0x00}},
+    {"line gain 25.5 is 255", [](GainSet& g) { g.Line_Gain_D3 = 25.5; }, true, 18, {0xff}},
+    {"line gain 25.6 fails", [](GainSet& g) { g.Line_Gain_P1 = 25.6; }, false, 0, {}},
+    {"pad speed 6", [](GainSet& g) { g.Pad_Spd = 6; }, true, 12, {213}},
+    {"pad speed 64", [](GainSet& g) { g.Pad_Spd = 64; }, true, 12, {20}},
+    {"pad speed 39", [](GainSet& g) { g.Pad_Spd = 39; }, true, 12, {32}},
+    {"pad speed 43", [](GainSet& g) { g.Pad_Spd = 43; }, true, 12, {29}},
+    {"pad speed 5 fails", [](GainSet& g) { g.Pad_Spd = 5; }, false, 0, {}},
+    {"pad speed 65 fails", [](GainSet& g) { g.Pad_Spd = 65; }, false, 0, {}},
+    {"typed pad speed 300 fails", [](GainSet& g) { g.Pad_Spd = 300; }, false, 0, {}},
+    {"typed pad speed -1 fails", [](GainSet& g) { g.Pad_Spd = -1; }, false, 0, {}},
+    {"line speed 255", [](GainSet& g) { g.Line_Speed = 255; }, true, 19, {0xff}},
+    {"line speed 256 fails", [](GainSet& g) { g.Line_Speed = 256; }, false, 0, {}},
+    {"line speed -1 fails", [](GainSet& g) { g.Line_Speed = -1; }, false, 0, {}},
+    {"mode byte unchanged", [](GainSet& g) { g.Mode = 0x82; }, true, 10, {0x82}},
+    {"route is not range-checked", [](GainSet& g) { g.Log_OutMode = 300; }, true, 20, {44}},
+};
+
+TEST(ParameterImage, EncodeCases) {
+  for (const EncodeCase& c : kEncodeCases) {
+    SCOPED_TRACE(c.name);
+    GainSet g;
+    c.change(g);
+    const auto image = EncodeParameterImage(g);
+    ASSERT_EQ(image.has_value(), c.valid);
+    if (!c.valid) continue;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ((*image)[c.offset + i], c.bytes[i]);
+    EXPECT_EQ((*image)[11], 0xff);
+    for (std::size_t i = 21; i < 32; ++i) EXPECT_EQ((*image)[i], 0xff);
+  }
+}
+
+TEST(ParameterImage, DecodeCases) {
+  const struct {
+    std::uint8_t byte12;
+    std::int32_t padSpeed;
+  } padCases[] = {{32, 40}, {29, 44}, {0xff, 5}, {1, 0}, {2, 128}, {3, 170}, {4, 64}, {5, 0},
+                  {0, 0}};
+  for (const auto& c : padCases) {
+    ParameterImage image = kDefaultImage;
+    image[12] = c.byte12;
+    EXPECT_EQ(DecodeParameterImage(image).Pad_Spd, c.padSpeed) << int{c.byte12};
+  }
+  ParameterImage image = kDefaultImage;
+  image[0] = 0x03;
+  image[1] = 0xe8;
+  image[10] = 0x81;
+  image[19] = 200;
+  image[20] = 12;
+  const GainSet g = DecodeParameterImage(image);
+  EXPECT_DOUBLE_EQ(g.Gain_EN_P, 1.0);
+  EXPECT_EQ(g.Mode, 0x81);
+  EXPECT_EQ(g.Line_Speed, 200);
+  EXPECT_EQ(g.Log_OutMode, 12);
+}
+
+TEST(GainForm, ShownTextsFollowTheFormats) {
+  StoredValues v;
+  GainSetToValues(GainSet{}, v);
+  EXPECT_EQ(v.Text(kIdGainGyP), "10.0000");
+  EXPECT_EQ(v.Text(kIdGainGyD), "5.0000");
+  EXPECT_EQ(v.Text(kIdGainGyI), "2.2000");
+  EXPECT_EQ(v.Text(kIdGainEnP), "2.8000");
+  EXPECT_EQ(v.Text(kIdGainEnD), "0.4000");
+  const char* lines[] = {"0.5", "1.0", "1.5", "0.5", "1.0", "1.5"};
+  const int lineIds[] = {kIdLineP1, kIdLineP2, kIdLineP3, kIdLineD1, kIdLineD2, kIdLineD3};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(v.Text(lineIds[i]), lines[i]);
+  EXPECT_EQ(v.Text(kIdLineSpeed), "25");
+  EXPECT_EQ(v.Text(kIdPadSpeed), "40");
+}
+
+TEST(GainForm, ModeAndRouteRoundTrip) {
+  StoredValues v;
+  GainSet g;
+  g.Mode = 0x81;  // any mode bits show as line trace; taken back it becomes 0x82
+  g.Log_OutMode = 3;
+  GainSetToValues(g, v);
+  EXPECT_EQ(v.modeRadio, 1);
+  EXPECT_EQ(v.graphDisplayCheck, 1);
+  EXPECT_EQ(v.routeRadio, 1);
+  EXPECT_EQ(v.channelIndex, 2);
+  const GainSet back = GainSetFromValues(v);
+  EXPECT_EQ(back.Mode, 0x82);
+  EXPECT_EQ(back.Log_OutMode, 3);
+
+  v.routeRadio = 0;
+  EXPECT_EQ(GainSetFromValues(v).Log_OutMode, 0);
+}
+
+TEST(GainForm, TextsConvertAsTheCLibraryDoes) {
+  StoredValues v;
+  GainSetToValues(GainSet{}, v);
+  v.Text(kIdGainGyP) = "  1.5abc";
+  v.Text(kIdGainGyD) = "";
+  v.Text(kIdGainEnP) = "abc";
+  v.Text(kIdPadSpeed) = "300";
+  v.Text(kIdLineSpeed) = " -7x";
+  const GainSet g = GainSetFromValues(v);
+  EXPECT_DOUBLE_EQ(g.Gain_GY_P, 1.5);
+  EXPECT_DOUBLE_EQ(g.Gain_GY_D, 0.0);
+  EXPECT_DOUBLE_EQ(g.Gain_EN_P, 0.0);
+  EXPECT_EQ(g.Pad_Spd, 300);  // as typed: the range check must refuse it
+  EXPECT_EQ(g.Line_Speed, -7);
+  EXPECT_FALSE(EncodeParameterImage(g).has_value());
+}
+
+TEST(NumberText, ConversionsAreThoseOfC) {
+  EXPECT_DOUBLE_EQ(CAtof("\t+2.5e1x"), 25.0);
+  EXPECT_DOUBLE_EQ(CAtof("-.5"), -0.5);
+  EXPECT_DOUBLE_EQ(CAtof("--1"), 0.0);
+  EXPECT_EQ(CAtoi("  42abc"), 42);
+  EXPECT_EQ(CAtoi("-1"), -1);
+  EXPECT_EQ(CAtoi("99999999999"), static_cast<std::int32_t>(99999999999LL & 0xFFFFFFFF));
+  EXPECT_EQ(FormatFixed(2.8, 4), "2.8000");
+  EXPECT_EQ(FormatFixed(-0.25, 6), "-0.250000");
+  EXPECT_EQ(FormatFixed(0.05, 1), "0.1");
+}
+
+}  // namespace
+}  // namespace kolvasko
