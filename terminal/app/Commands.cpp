@@ -63,6 +63,11 @@ void TerminalCommands::PortListDropDown() {
 
 void TerminalCommands::UserEdited() { window_.SetModified(1); }
 
+void TerminalCommands::RouteRadioClicked(int index) {
+  UserEdited();
+  if (liveView_ != nullptr) liveView_->RouteRadioChanged(index);
+}
+
 void TerminalCommands::ModeRadioClicked(int index) {
   window_.SetModified(1);
   // Provisional: ReadGainSetFromForm recomputes Mode from the form before any write or save.

@@ -17,6 +17,9 @@ class LiveViewControl {
   virtual void StartLiveView() = 0;  // graph button clicked (asks and checks first)
   virtual void StopLiveView() = 0;   // no-op when no live view runs
   virtual void BrowseLogFile() = 0;  // button 1050 "参照..."
+  // A route radio was clicked (0 = "USB", 1 = "赤外線"): a running poller uses it from its next
+  // tick.
+  virtual void RouteRadioChanged(int index) = 0;
 };
 
 // The main window's dispatch: what each control notification and menu command does, and which
@@ -25,7 +28,9 @@ class TerminalCommands {
  public:
   TerminalCommands(MainWindow& window, SerialLink& link, PortListSource listPorts,
                    std::string programDir)
-      : window_(window), link_(link), listPorts_(std::move(listPorts)),
+      : window_(window),
+        link_(link),
+        listPorts_(std::move(listPorts)),
         programDir_(std::move(programDir)) {}
 
   void SetLiveView(LiveViewControl* liveView) { liveView_ = liveView; }
@@ -38,6 +43,9 @@ class TerminalCommands {
   void PortListDropDown();
   // The user changed an edit's text, the channel combo's selection or clicked a route radio.
   void UserEdited();
+  // Route radio 1051 (index 0) or 1052 (index 1) clicked: an edit that also reaches a running
+  // live view.
+  void RouteRadioClicked(int index);
   // Mode radio 1010 (index 0) or 1011 (index 1) clicked.
   void ModeRadioClicked(int index);
   // Check box 1024 "グラフ表示" clicked.

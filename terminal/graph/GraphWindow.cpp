@@ -1,0 +1,159 @@
+#include "terminal/graph/GraphWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+
+namespace kolvasko {
+
+namespace {
+
+// The controls' layout is given in dialog units; one unit is 1.5 pixels.
+int Px(double dialogUnits) { return static_cast<int>(dialogUnits * 1.5); }
+
+struct ChannelControls {
+  int checkId;
+  const char* label;
+  int checkX, checkY;
+  int swatchId;
+  int swatchX, swatchY;
+  int comboId;
+  int comboX, comboY;
+};
+
+// Per channel, in channel order: check box, swatch "■" and scale combo box.
+constexpr std::array<ChannelControls, kChannelCount> kControls = {{
+    {1030, "角度", 7, 248, 1026, 53, 248, 1036, 7, 259},
+    {1009, "角速度 ", 63, 248, 1027, 108, 248, 1037, 63, 259},
+    {1008, "角加速度", 118, 248, 1028, 163, 248, 1038, 118, 259},
+    {1031, "左車輪位置", 7, 284, 1046, 53, 285, 1040, 7, 296},
+    {1029, "右車輪位置", 63, 284, 1047, 108, 285, 1039, 63, 296},
+    {1032, "左車輪速度", 118, 284, 1048, 163, 285, 1042, 118, 296},
+    {1033, "右車輪速度", 174, 284, 1049, 221, 285, 1041, 174, 296},
+    {1034, "左車輪出力", 230, 284, 1050, 276, 285, 1044, 230, 296},
+    {1035, "右車輪出力", 286, 284, 1051, 331, 285, 1043, 286, 296},
+}};
+
+constexpr int kComboWidthDu = 35;
+constexpr int kControlHeightDu = 12;
+
+QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(QString("combo%1").arg(id));
+  for (const std::string_view item : items) {
+    combo->addItem(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
+  }
+  combo->setGeometry(Px(x), Px(y), Px(kComboWidthDu), Px(kControlHeightDu + 2));
+  auto* perDivision = new QLabel("/DIV", parent);
+  perDivision->setGeometry(Px(x + kComboWidthDu + 1), Px(y + 1), Px(15), Px(kControlHeightDu));
+  return combo;
+}
+
+}  // namespace
+
+PlotView::PlotView(QWidget* parent) : QWidget(parent) {
+  setFixedSize(kPlotWidth, kPlotHeight);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  frame_ = QImage(kPlotWidth, kPlotHeight, QImage::Format_ARGB32_Premultiplied);
+  frame_.fill(Qt::white);
+}
+
+void PlotView::SetFrame(const QImage& frame) {
+  frame_ = frame;
+  update();
+}
+
+void PlotView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, frame_);
+}
+
+graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
+  setWindowTitle(QString::fromUtf8("グラフ"));
+  setFont(QFont("MS UI Gothic", 9));
+  plot_->move(0, 0);
+  for (int k = 0; k < kChannelCount; ++k) {
+    const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
+    auto* check = new QCheckBox(QString::fromUtf8(c.label), this);
+    check->setObjectName(QString("check%1").arg(c.checkId));
+    check->setGeometry(Px(c.checkX), Px(c.checkY), Px(c.swatchX - c.checkX), Px(kControlHeightDu));
+    connect(check, &QCheckBox::toggled, this, &graph::ReportSettings);
+    checks_[static_cast<std::size_t>(k)] = check;
+
+    auto* swatch = new QLabel(QString::fromUtf8("■"), this);
+    swatch->setObjectName(QString("swatch%1").arg(c.swatchId));
+    swatch->setGeometry(Px(c.swatchX), Px(c.swatchY), Px(8), Px(kControlHeightDu));
+    const Rgb colour = kChannelColours[static_cast<std::size_t>(k)];
+    QPalette palette = swatch->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
+    swatch->setPalette(palette);
+    swatches_[static_cast<std::size_t>(k)] = swatch;
+
+    auto* scale = MakeCombo(this, c.comboId, c.comboX, c.comboY, kScaleItems);
+    connect(scale, &QComboBox::currentIndexChanged, this, &graph::ReportSettings);
+    scales_[static_cast<std::size_t>(k)] = scale;
+  }
+  auto* horizontalLabel = new QLabel(QString::fromUtf8("横軸"), this);
+  horizontalLabel->setGeometry(Px(287), Px(250), Px(30), Px(kControlHeightDu - 2));
+  horizontal_ = MakeCombo(this, 1045, 287, 261, kHorizontalItems);
+  connect(horizontal_, &QComboBox::currentIndexChanged, this, &graph::ReportSettings);
+  ShowSettings(GraphSettings{});
+}
+
+void graph::ShowSettings(const GraphSettings& settings) {
+  showingSettings_ = true;
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    checks_[k]->setChecked(settings.channelOn[k]);
+    scales_[k]->setCurrentIndex(settings.scaleSelection[k]);
+  }
+  horizontal_->setCurrentIndex(settings.horizontalSelection);
+  showingSettings_ = false;
+}
+
+GraphSettings graph::ReadSettings() const {
+  GraphSettings settings;
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    settings.channelOn[k] = checks_[k]->isChecked();
+    settings.scaleSelection[k] = scales_[k]->currentIndex();
+  }
+  settings.horizontalSelection = horizontal_->currentIndex();
+  return settings;
+}
+
+void graph::ReportSettings() {
+  if (!showingSettings_) emit settingsChanged(ReadSettings());
+}
+
+void graph::Place(const QPoint& ownerTopLeft) {
+  constexpr int kOuterWidth = 20 * kGridPitch;
+  constexpr int kOuterHeight = 17 * kGridPitch;
+  const QPoint topLeft = ownerTopLeft + QPoint(20, 20);
+  // The window's frame (title bar and borders, if the platform draws any) is part of the
+  // outer size.
+  const QRect frame = frameGeometry();
+  const QRect client = geometry();
+  const int frameWidth = frame.width() - client.width();
+  const int frameHeight = frame.height() - client.height();
+  resize(kOuterWidth - frameWidth, kOuterHeight - frameHeight);
+  move(topLeft);
+}
+
+void graph::ShowFrame(const QImage& frame) { plot_->SetFrame(frame); }
+
+void graph::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void graph::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  emit closeRequested();
+}
+
+}  // namespace kolvasko

@@ -1,0 +1,99 @@
+#include "terminal/graph/LiveView.h"
+
+#include "terminal/app/MainWindow.h"
+#include "terminal/app/TerminalStrings.h"
+#include "terminal/link/SerialLink.h"
+
+namespace kolvasko {
+
+wendrix::SerialPort* LinkPortForPoller::Port() { return link_.Port(); }
+
+void LinkPortForPoller::ClosePort() { link_.ClosePort(); }
+
+void LinkPortForPoller::ReopenPort() {
+  // A stop closes the gate first: the reopen is then dropped and the port stays closed.
+  gate_.Run([this] { link_.ReopenPort(); });
+}
+
+LiveView::LiveView(QWidget& owner, MainWindow& window, SerialLink& link, wendrix::Clock& clock)
+    : owner_(owner), mainWindow_(window), link_(link), clock_(clock), pollerPort_(link, gate_) {}
+
+LiveView::~LiveView() { StopLiveView(); }
+
+void LiveView::StartLiveView() {
+  if (window_ != nullptr) return;  // the window already exists: nothing new starts
+  mainWindow_.TakeFormValues();
+  const StoredValues& values = mainWindow_.Values();
+  if (mainWindow_.Modified() != 0 &&
+      !mainWindow_.Ui().AskYesNo(Text(kStrUnwrittenQuestion), Text(kStrGraphCaption),
+                                 MessageIcon::Question)) {
+    return;
+  }
+  if (values.fileOutputCheck == 1 && !LogPathAccepted(mainWindow_.LogFilePath())) {
+    mainWindow_.Ui().ShowMessage(Text(kStrChooseLogFile), Text(kStrErrorCaption),
+                                 MessageIcon::None);
+    return;
+  }
+  capturedChannel_ = values.channelIndex;
+  mainWindow_.EnableOperationControls(false);
+  OpenGraphWindow();
+  window_->show();
+  window_->Place(owner_.frameGeometry().topLeft());
+}
+
+void LiveView::OpenGraphWindow() {
+  window_ = new graph(&owner_);
+  window_->ShowSettings(settings_);
+  connect(window_, &graph::settingsChanged, this, &LiveView::SettingsChanged);
+  connect(window_, &graph::closeRequested, this, &LiveView::StopLiveView);
+
+  mainWindow_.TakeFormValues();
+  const StoredValues& values = mainWindow_.Values();
+  shared_.SetRouteRadio(values.routeRadio);
+  shared_.SetSettings(settings_);
+  // The first frames show what the previous live view left until the poller hands over.
+  shared_.SetLatestRow(ProcessLatestValues().values);
+  history_ = std::make_unique<SampleHistory>();
+  if (painter_ == nullptr) painter_ = std::make_unique<FramePainter>();
+  log_.Open(values.fileOutputCheck == 1, mainWindow_.LogFilePath(), CreateLogFile);
+
+  gate_.Open();
+  link_.ReopenPort();
+  poller_ = std::make_unique<CtestThread>(pollerPort_, shared_, ProcessLatestValues(),
+                                          capturedChannel_, clock_);
+  poller_->Begin();
+  redraw_ = std::make_unique<CGUpdatethread>(shared_, *history_, *painter_, log_, clock_);
+  connect(redraw_.get(), &CGUpdatethread::frameReady, window_, &graph::ShowFrame,
+          Qt::QueuedConnection);
+  redraw_->Begin();
+}
+
+void LiveView::StopLiveView() {
+  if (window_ == nullptr) return;
+  // Release a poller waiting for the user-interface thread before waiting for it.
+  gate_.Close();
+  redraw_->RequestStop();
+  poller_->RequestStop();
+  redraw_->wait();
+  poller_->wait();
+  log_.Close();
+  mainWindow_.EnableOperationControls(true);
+  link_.ClosePort();
+  graph* closing = window_;
+  window_ = nullptr;
+  closing->hide();
+  // The stop may come from one of the window's own event handlers.
+  closing->deleteLater();
+  redraw_.reset();
+  poller_.reset();
+  history_.reset();
+}
+
+void LiveView::BrowseLogFile() { kolvasko::BrowseLogFile(mainWindow_); }
+
+void LiveView::SettingsChanged(const GraphSettings& settings) {
+  settings_ = settings;
+  shared_.SetSettings(settings);
+}
+
+}  // namespace kolvasko

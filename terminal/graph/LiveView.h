@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "serial/Clock.h"
+#include "terminal/app/Commands.h"
+#include "terminal/graph/FramePainter.h"
+#include "terminal/graph/GraphWindow.h"
+#include "terminal/graph/GuiRequestGate.h"
+#include "terminal/graph/LiveViewShared.h"
+#include "terminal/graph/RedrawWorker.h"
+#include "terminal/graph/SampleHistory.h"
+#include "terminal/graph/SampleLog.h"
+#include "terminal/graph/TelemetryPoller.h"
+
+class QWidget;
+
+namespace kolvasko {
+
+class MainWindow;
+class SerialLink;
+
+// The poller's way to the main window's port. The port itself is the poller's while a live view
+// runs; a reopen, which reads the main window's port selection and may show message 108, is
+// carried out on the user-interface thread while the poller waits.
+class LinkPortForPoller final : public PollerPort {
+ public:
+  LinkPortForPoller(SerialLink& link, GuiRequestGate& gate) : link_(link), gate_(gate) {}
+  wendrix::SerialPort* Port() override;
+  void ClosePort() override;
+  void ReopenPort() override;
+
+ private:
+  SerialLink& link_;
+  GuiRequestGate& gate_;
+};
+
+// The live view: the graph window with its poller, redraw worker, sample history and CSV log,
+// from the graph button to the window's close. One object for the main window's lifetime; the
+// graph settings, the status text and the painter stay from one live view to the next.
+class LiveView final : public QObject, public LiveViewControl {
+  Q_OBJECT
+
+ public:
+  LiveView(QWidget& owner, MainWindow& window, SerialLink& link, wendrix::Clock& clock);
+  ~LiveView() override;
+
+  void StartLiveView() override;
+  void StopLiveView() override;
+  void BrowseLogFile() override;
+  void RouteRadioChanged(int index) override { shared_.SetRouteRadio(index); }
+
+  bool Running() const { return poller_ != nullptr; }
+  // The graph window while a live view runs, else null.
+  graph* Window() const { return window_; }
+  const GraphSettings& Settings() const { return settings_; }
+  const LiveViewShared& Shared() const { return shared_; }
+
+ private:
+  void OpenGraphWindow();
+  void SettingsChanged(const GraphSettings& settings);
+
+  QWidget& owner_;
+  MainWindow& mainWindow_;
+  SerialLink& link_;
+  wendrix::Clock& clock_;
+  GuiRequestGate gate_;
+  LinkPortForPoller pollerPort_;
+  LiveViewShared shared_;
+  GraphSettings settings_;
+  int capturedChannel_ = 0;
+  std::unique_ptr<FramePainter> painter_;
+  std::unique_ptr<SampleHistory> history_;
+  SampleLog log_;
+  std::unique_ptr<CtestThread> poller_;
+  std::unique_ptr<CGUpdatethread> redraw_;
+  QPointer<graph> window_;
+};
+
+}  // namespace kolvasko

@@ -1,0 +1,29 @@
+#include "terminal/graph/RedrawWorker.h"
+
+#include "terminal/app/TerminalStrings.h"
+
+namespace kolvasko {
+
+void MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
+  context.history.ShiftHistory(context.shared.LatestRow());
+  if (!run) return;
+  context.painter.DrawGrid();
+  if (!run) return;
+  context.painter.DrawTraces(context.history, context.shared.Settings(), context.shared.Status(),
+                             context.log.Failed() ? Text(kStrLogWriteFailed) : std::string());
+  context.log.AppendRow(context.history.Newest());
+}
+
+void CGUpdatethread::run() {
+  constexpr std::int64_t kFramePeriodMs = 20;
+  while (run_) {
+    clock_.SleepUntilNextMultiple(kFramePeriodMs);
+    if (!run_) break;
+    MakeFrame(context_, run_);
+    // The image goes out as a copy of its own, so the next frame never paints into pixels the
+    // user-interface thread is still showing.
+    if (run_) emit frameReady(context_.painter.Image().copy());
+  }
+}
+
+}  // namespace kolvasko

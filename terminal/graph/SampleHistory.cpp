@@ -1,0 +1,41 @@
+#include "terminal/graph/SampleHistory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "terminal/app/NumberText.h"
+
+namespace kolvasko {
+
+ChannelRow SampleHistory::Newest() const {
+  ChannelRow row{};
+  for (int k = 0; k < kChannelCount; ++k) row[static_cast<std::size_t>(k)] = Sample(k, 0);
+  return row;
+}
+
+void SampleHistory::ShiftHistory(const ChannelRow& latestRow) {
+  std::copy(latestRow.begin(), latestRow.end(), block_.begin() + kLatestRow);
+  // Entries 1 … 5,399 move to 2 … 5,400; each channel's new sample 0 then comes from the
+  // latest row (the move carried the previous channel's oldest sample there).
+  std::copy_backward(block_.begin() + 1, block_.begin() + kLatestRow - 1,
+                     block_.begin() + kLatestRow);
+  for (int k = 0; k < kChannelCount; ++k) {
+    block_[static_cast<std::size_t>(1 + kSamples * k)] =
+        block_[static_cast<std::size_t>(kLatestRow + k)];
+  }
+}
+
+int PixelRow(double value, double scale) {
+  const double row = static_cast<double>(kZeroRow) - value * scale;
+  if (std::isnan(row)) return kPlotHeight;
+  if (row < -1.0) return -1;
+  if (row > static_cast<double>(kPlotHeight)) return kPlotHeight;
+  return static_cast<int>(row);  // truncation toward zero
+}
+
+int HorizontalStep(std::string_view itemText) { return CAtoi(std::string(itemText)); }
+
+double ScaleFactor(std::string_view itemText) { return CAtof(std::string(itemText)); }
+
+}  // namespace kolvasko

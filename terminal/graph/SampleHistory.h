@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "terminal/graph/TelemetryChannel.h"
+
+namespace kolvasko {
+
+// The plot's samples of one live view: 600 per channel, sample 0 the newest. Laid out as one
+// block of 5,410 doubles (entry 0 unused, channel k's samples at 1 + 600·k, the latest row that
+// the next shift takes in at 5,401), so a shift is one move of the whole block. A new history
+// is all 0.0.
+class SampleHistory {
+ public:
+  static constexpr int kSamples = 600;
+
+  SampleHistory() : block_(kBlockSize, 0.0) {}
+
+  double Sample(int channel, int index) const {
+    return block_[static_cast<std::size_t>(1 + kSamples * channel + index)];
+  }
+  ChannelRow Newest() const;
+
+  // Every channel's samples move one place older (the oldest is dropped) and `latestRow` becomes
+  // sample 0.
+  void ShiftHistory(const ChannelRow& latestRow);
+
+ private:
+  static constexpr int kBlockSize = 1 + kSamples * kChannelCount + kChannelCount;
+  static constexpr int kLatestRow = 1 + kSamples * kChannelCount;
+  std::vector<double> block_;
+};
+
+// Items of each channel's scale combo box, and the default selection ("0.5").
+inline constexpr std::array<std::string_view, 10> kScaleItems = {
+    "0.01", "0.025", "0.05", "0.1", "0.25", "0.5", "1", "2.5", "5", "10"};
+inline constexpr int kDefaultScaleSelection = 5;
+// Items of the horizontal combo box 1045 ("横軸").
+inline constexpr std::array<std::string_view, 4> kHorizontalItems = {"1", "2.5", "5", "10"};
+
+// Plot geometry: 30-pixel grid pitch, 20 × 12 pitches.
+inline constexpr int kGridPitch = 30;
+inline constexpr int kPlotWidth = 20 * kGridPitch;
+inline constexpr int kPlotHeight = 12 * kGridPitch;
+inline constexpr int kZeroRow = 6 * kGridPitch;
+
+// The pixel row of value `v` at scale `s`: 180 − v·s truncated toward zero. A row that is not a
+// number or lies beyond the plot is clamped to the plot's edge just outside the image (−1 above,
+// 360 below), so it is drawn along the border and never overflows an integer.
+int PixelRow(double value, double scale);
+// The horizontal step of a combo item: the integer of its leading digits ("2.5" gives 2).
+int HorizontalStep(std::string_view itemText);
+// The scale of a combo item as a number.
+double ScaleFactor(std::string_view itemText);
+
+}  // namespace kolvasko

@@ -1,0 +1,108 @@
+#include "terminal/graph/SampleLog.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "terminal/app/MainWindow.h"
+#include "terminal/app/NumberText.h"
+
+namespace kolvasko {
+
+namespace {
+
+class PosixLogFile final : public LogFile {
+ public:
+  explicit PosixLogFile(int fd) : fd_(fd) {}
+  ~PosixLogFile() override { ::close(fd_); }
+  PosixLogFile(const PosixLogFile&) = delete;
+  PosixLogFile& operator=(const PosixLogFile&) = delete;
+
+  bool Write(std::string_view line) override {
+    std::size_t done = 0;
+    while (done < line.size()) {
+      const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<LogFile> CreateLogFile(const std::string& path) {
+  // Opened without truncation first, so a file that another program holds locked is refused
+  // before its content is touched.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixLogFile>(fd);
+}
+
+std::string LogHeader() {
+  std::string header = "Count";
+  for (const char* name : kChannelNames) header.append(",").append(name);
+  return header + "\n";
+}
+
+std::string LogRow(int count, const ChannelRow& newest) {
+  std::string row = std::to_string(count);
+  for (const double value : newest) row.append(",").append(FormatFixed(value, 6));
+  return row + "\n";
+}
+
+bool LogPathAccepted(const std::string& path) {
+  return path.find(".csv") != std::string::npos || path.find(".CSV") != std::string::npos;
+}
+
+std::string CompleteLogPath(const std::string& chosen) {
+  return LogPathAccepted(chosen) ? chosen : chosen + ".csv";
+}
+
+void BrowseLogFile(MainWindow& window) {
+  FileDialogRequest request;
+  request.save = true;
+  request.filter = "CSV Files (*.csv)|*.csv;||";
+  request.confirmOverwrite = true;
+  request.completeName = CompleteLogPath;
+  window.TakeFormValues();
+  const std::optional<std::string> chosen = window.Ui().ChooseFile(request);
+  if (!chosen) return;
+  const std::string path = CompleteLogPath(*chosen);
+  window.LogFilePath() = path;
+  window.Values().logPathText = path;
+  window.ShowFormValues();
+}
+
+void SampleLog::Open(bool on, const std::string& path, const LogFileCreator& create) {
+  file_.reset();
+  on_ = on;
+  failed_ = false;
+  rows_ = 0;
+  if (!on_) return;
+  file_ = create(path);
+  failed_ = file_ == nullptr;
+}
+
+void SampleLog::AppendRow(const ChannelRow& newest) {
+  if (!on_ || failed_ || rows_ >= kMaxRows) return;
+  // A failed header write does not stop this frame's row from being tried.
+  if (rows_ == 0 && !file_->Write(LogHeader())) failed_ = true;
+  if (!file_->Write(LogRow(rows_, newest))) {
+    failed_ = true;
+    return;
+  }
+  ++rows_;
+}
+
+}  // namespace kolvasko

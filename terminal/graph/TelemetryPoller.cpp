@@ -1,0 +1,90 @@
+#include "terminal/graph/TelemetryPoller.h"
+
+#include <array>
+
+#include "terminal/app/TerminalStrings.h"
+
+namespace kolvasko {
+
+namespace {
+
+constexpr std::int64_t kTickPeriodMs = 20;
+
+// One write of the request, one read of the reply. The number of bytes received; 0 when
+// nothing came or the device failed.
+int Exchange(wendrix::SerialPort& port, std::string_view request,
+             std::array<std::uint8_t, kReceiveBufferSize>& buffer) {
+  if (!request.empty()) port.Write(request);
+  buffer.fill(0);
+  const int received = port.Read(buffer);
+  return received > 0 ? received : 0;
+}
+
+// A read that brought nothing: status 118, then the port closed and opened again. Once the live
+// view is stopping the port is left to the stop, so a failed exchange that overlaps the stop
+// never reopens it.
+void HandleSilence(PollerContext& context, bool alwaysClose) {
+  context.shared.SetStatus(Text(kStrNoData));
+  if (context.port.Port() != nullptr && (alwaysClose || context.run)) context.port.ClosePort();
+  if (context.port.Port() == nullptr && context.run) context.port.ReopenPort();
+}
+
+void UsbSteps(PollerContext& context, std::array<std::uint8_t, kReceiveBufferSize>& buffer) {
+  for (const UsbGroup& group : kUsbGroups) {
+    const ChannelFlags on = context.shared.Settings().channelOn;
+    bool wanted = false;
+    for (int i = 0; i < group.channelCount; ++i) {
+      wanted = wanted || on[static_cast<std::size_t>(group.channels[static_cast<std::size_t>(i)])];
+    }
+    if (!wanted) continue;
+    wendrix::SerialPort* port = context.port.Port();
+    const int received =
+        port == nullptr ? 0 : Exchange(*port, std::string_view(&group.command, 1), buffer);
+    if (received == 0) {
+      HandleSilence(context, false);
+      return;
+    }
+    context.shared.SetStatus("OK");
+    ParseUsbReply(std::span(buffer.data(), static_cast<std::size_t>(received)), context.latest);
+  }
+}
+
+void InfraredStep(PollerContext& context, std::array<std::uint8_t, kReceiveBufferSize>& buffer) {
+  wendrix::SerialPort* port = context.port.Port();
+  const int received =
+      port == nullptr ? 0 : Exchange(*port, InfraredCommand(context.capturedChannel), buffer);
+  if (received == 0) {
+    HandleSilence(context, true);
+    return;
+  }
+  context.shared.SetStatus("OK");
+  ParseInfraredReply(std::span(buffer.data(), static_cast<std::size_t>(received)), context.latest);
+}
+
+}  // namespace
+
+TickOutcome PollTick(PollerContext& context) {
+  if (context.port.Port() == nullptr) {
+    context.shared.SetStatus(Text(kStrPortClosed));
+    return TickOutcome::PollerEnds;
+  }
+  std::array<std::uint8_t, kReceiveBufferSize> buffer{};
+  if (context.shared.RouteRadio() == 0) {
+    UsbSteps(context, buffer);
+  } else {
+    InfraredStep(context, buffer);
+  }
+  context.shared.SetLatestRow(context.latest.values);
+  return TickOutcome::Continue;
+}
+
+void CtestThread::run() {
+  PollerContext context{port_, shared_, latest_, capturedChannel_, run_};
+  while (run_) {
+    clock_.SleepUntilNextMultiple(kTickPeriodMs);
+    if (!run_) break;
+    if (PollTick(context) == TickOutcome::PollerEnds) break;
+  }
+}
+
+}  // namespace kolvasko

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QThread>
+#include <atomic>
+
+#include "serial/Clock.h"
+#include "serial/SerialPort.h"
+#include "terminal/graph/LiveViewShared.h"
+#include "terminal/graph/TelemetryReply.h"
+
+namespace kolvasko {
+
+// The main window's port as the poller uses it: PortHandle and the two port operations.
+class PollerPort {
+ public:
+  virtual ~PollerPort() = default;
+  virtual wendrix::SerialPort* Port() = 0;  // null when closed
+  virtual void ClosePort() = 0;
+  virtual void ReopenPort() = 0;  // may ask the user to select a port (message 108)
+};
+
+enum class TickOutcome { Continue, PollerEnds };
+
+// What one tick of the poller works on.
+struct PollerContext {
+  PollerPort& port;
+  LiveViewShared& shared;
+  LatestValues& latest;
+  int capturedChannel;           // combo 1036's index when the live view started
+  const std::atomic<bool>& run;  // cleared by the live-view stop
+};
+
+// One tick: asks the robot by the route (the USB groups whose channels are on, or the captured
+// channel over infrared), parses the replies into the latest values and hands them over as the
+// latest row. A closed port ends the poller with status 119; a read that brings nothing sets
+// status 118 and closes and reopens the port.
+TickOutcome PollTick(PollerContext& context);
+
+// The telemetry poller: ticks on the 20 ms grid of the clock while its run flag is set.
+class CtestThread final : public QThread {
+ public:
+  CtestThread(PollerPort& port, LiveViewShared& shared, LatestValues& latest, int capturedChannel,
+              wendrix::Clock& clock)
+      : port_(port),
+        shared_(shared),
+        latest_(latest),
+        capturedChannel_(capturedChannel),
+        clock_(clock) {}
+
+  // Start hook: sets the run flag, then starts the thread.
+  void Begin() {
+    run_ = true;
+    start();
+  }
+  // Asks the loop to end after the tick in progress.
+  void RequestStop() { run_ = false; }
+
+ protected:
+  void run() override;
+
+ private:
+  PollerPort& port_;
+  LiveViewShared& shared_;
+  LatestValues& latest_;
+  int capturedChannel_;
+  wendrix::Clock& clock_;
+  std::atomic<bool> run_{false};
+};
+
+}  // namespace kolvasko
