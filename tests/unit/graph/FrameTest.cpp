@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "terminal/graph/FramePainter.h"
+#include "terminal/graph/RedrawWorker.h"
+#include "terminal/graph/SampleHistory.h"
+
+namespace kolvasko {
+namespace {
+
+// Text rendering needs an application object; the status font is mapped to an installed
+// Japanese face as the terminal's start-up does.
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "unit_graph_frame";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = [] {
+    auto* created = new QGuiApplication(argc, argv);
+    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic"});
+    return created;
+  }();
+  (void)app;
+}
+
+QColor ColourOf(int channel) {
+  const Rgb c = kChannelColours[static_cast<std::size_t>(channel)];
+  return {c.red, c.green, c.blue};
+}
+
+QColor At(const FramePainter& painter, int x, int y) { return QColor(painter.Image().pixel(x, y)); }
+
+// A history whose channel `channel` holds f(i) as sample i (sample 0 the newest).
+template <typename F>
+SampleHistory HistoryOf(int channel, F f) {
+  SampleHistory history;
+  for (int i = SampleHistory::kSamples - 1; i >= 0; --i) {
+    ChannelRow row{};
+    row[static_cast<std::size_t>(channel)] = f(i);
+    history.ShiftHistory(row);
+  }
+  return history;
+}
+
+TEST(PixelMapping, TruncatesTowardZeroAndClampsToTheEdges) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double value, scale;
+    int row;
+  };
+  const std::vector<Case> cases = {
+      {0.0, 0.5, 180},   {1.0, 10.0, 170},    {-18.0, 10.0, 360}, {0.3, 1.0, 179},
+      {-0.5, 1.0, 180},  {180.5, 1.0, 0},     {180.9, 1.0, 0},    {181.5, 1.0, -1},
+      {1e300, 10.0, -1}, {-1e300, 10.0, 360}, {inf, 1.0, -1},     {-inf, 1.0, 360},
+      {nan, 1.0, 360},   {-20.0, 10.0, 360},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PixelRow(c.value, c.scale), c.row) << c.value << " at " << c.scale;
+  }
+}
+
+TEST(PixelMapping, StepAndScaleFromTheComboTexts) {
+  EXPECT_EQ(HorizontalStep("1"), 1);
+  EXPECT_EQ(HorizontalStep("2.5"), 2);
+  EXPECT_EQ(HorizontalStep("5"), 5);
+  EXPECT_EQ(HorizontalStep("10"), 10);
+  EXPECT_EQ(ScaleFactor("0.025"), 0.025);
+  EXPECT_EQ(ScaleFactor("10"), 10.0);
+}
+
+TEST(SampleHistoryShift, NewestFirstOldestDroppedChannelsApart) {
+  SampleHistory history;
+  EXPECT_EQ(history.Sample(8, 599), 0.0);  // a new history is all zero
+  for (int n = 0; n <= 600; ++n) {
+    ChannelRow row{};
+    for (int k = 0; k < kChannelCount; ++k) row[static_cast<std::size_t>(k)] = 1000.0 * k + n;
+    history.ShiftHistory(row);
+  }
+  for (int k = 0; k < kChannelCount; ++k) {
+    for (int j = 0; j < SampleHistory::kSamples; ++j) {
+      ASSERT_EQ(history.Sample(k, j), 1000.0 * k + (600 - j)) << k << "," << j;
+    }
+  }
+  EXPECT_EQ(history.Newest()[3], 3600.0);
+}
+
+TEST(FrameDrawing, GridAndAxes) {
+  EnsureApplication();
+  FramePainter painter;
+  painter.DrawGrid();
+  const QColor grey(180, 180, 180);
+  EXPECT_EQ(At(painter, 15, 180), Qt::black);  // zero line
+  EXPECT_EQ(At(painter, 599, 180), Qt::black);
+  EXPECT_EQ(At(painter, 300, 5), Qt::black);  // centre line
+  EXPECT_EQ(At(painter, 300, 359), Qt::black);
+  EXPECT_EQ(At(painter, 15, 150), grey);
+  EXPECT_EQ(At(painter, 15, 0), grey);
+  EXPECT_EQ(At(painter, 30, 15), grey);
+  EXPECT_EQ(At(painter, 570, 15), grey);
+  EXPECT_EQ(At(painter, 15, 15), Qt::white);
+  EXPECT_EQ(At(painter, 599, 359), Qt::white);  // no line at the far edges
+}
+
+TEST(FrameDrawing, TracePixelsAtTwoHorizontalSteps) {
+  EnsureApplication();
+  // Samples 0 to 149 at 20 (row 170 at scale 0.5), older ones at -40 (row 200).
+  const SampleHistory history = HistoryOf(kGyI, [](int i) { return i < 150 ? 20.0 : -40.0; });
+  GraphSettings settings;  // channel 0 on, scale "0.5"
+  const QColor red = ColourOf(kGyI);
+  FramePainter painter;
+
+  settings.horizontalSelection = 0;  // "1": sample i at x = i
+  painter.DrawGrid();
+  painter.DrawTraces(history, settings, "");
+  EXPECT_EQ(At(painter, 100, 170), red);
+  EXPECT_EQ(At(painter, 200, 200), red);
+  EXPECT_NE(At(painter, 200, 170), red);
+  EXPECT_NE(At(painter, 100, 200), red);
+  EXPECT_EQ(At(painter, 599, 200), red);
+  EXPECT_NE(At(painter, 100, 174), red);  // the trace is no thicker than its pen
+  EXPECT_NE(At(painter, 100, 166), red);
+
+  settings.horizontalSelection = 1;  // "2.5": step 2, sample i at x = 2i
+  painter.DrawGrid();
+  painter.DrawTraces(history, settings, "");
+  EXPECT_EQ(At(painter, 200, 170), red);
+  EXPECT_EQ(At(painter, 298, 170), red);
+  EXPECT_EQ(At(painter, 400, 200), red);
+  EXPECT_NE(At(painter, 200, 200), red);
+
+  settings.horizontalSelection = 3;  // "10": samples 0 to 59 only, the last at x = 590
+  painter.DrawGrid();
+  painter.DrawTraces(history, settings, "");
+  EXPECT_EQ(At(painter, 585, 170), red);
+  EXPECT_NE(At(painter, 596, 170), red);
+  EXPECT_NE(At(painter, 585, 200), red);
+}
+
+TEST(FrameDrawing, LaterChannelsAreDrawnOverEarlierOnes) {
+  EnsureApplication();
+  SampleHistory history;  // every channel at 0.0: all traces on the zero line
+  GraphSettings settings;
+  settings.channelOn.fill(true);
+  FramePainter painter;
+  painter.DrawGrid();
+  painter.DrawTraces(history, settings, "");
+  EXPECT_EQ(At(painter, 100, 180), ColourOf(kOutL));  // drawn last
+
+  settings.channelOn[kOutL] = false;
+  painter.DrawGrid();
+  painter.DrawTraces(history, settings, "");
+  EXPECT_EQ(At(painter, 100, 180), ColourOf(kOutR));  // 8 comes after 3 and 4
+
+  settings.channelOn = {true, true, true, true, true, true, true, false, false};
+  painter.DrawGrid();
+  painter.DrawTraces(history, settings, "");
+  EXPECT_EQ(At(painter, 100, 180), ColourOf(kEncPR));  // 5 and 6 come before 3 and 4
+}
+
+bool HasDarkPixel(const QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (QColor(image.pixel(x, y)).lightness() < 100) return true;
+    }
+  }
+  return false;
+}
+
+TEST(FrameDrawing, StatusTextBelowAndRightOfItsCorner) {
+  EnsureApplication();
+  FramePainter painter;
+  GraphSettings settings;
+  settings.channelOn.fill(false);
+  painter.DrawGrid();
+  painter.DrawTraces(SampleHistory(), settings, "OK");
+  const QImage& image = painter.Image();
+  EXPECT_TRUE(HasDarkPixel(image, QRect(10, 20, 30, 12)));
+  EXPECT_FALSE(HasDarkPixel(image, QRect(1, 1, 28, 18)));   // nothing above the corner
+  EXPECT_FALSE(HasDarkPixel(image, QRect(60, 21, 28, 8)));  // "[OK]" is short
+
+  painter.DrawGrid();
+  painter.DrawTraces(SampleHistory(), settings, "OK", "ログファイルに書き込めません");
+  EXPECT_TRUE(HasDarkPixel(image, QRect(60, 21, 28, 8)));
+}
+
+// A frame: the shifted history takes the latest row, the log gets exactly that row, and a log
+// that failed shows its notice in the status line.
+TEST(FrameSteps, ShiftDrawAndLog) {
+  EnsureApplication();
+  struct Lines final : LogFile {
+    explicit Lines(std::vector<std::string>& out) : out_(out) {}
+    bool Write(std::string_view line) override {
+      out_.emplace_back(line);
+      return true;
+    }
+    std::vector<std::string>& out_;
+  };
+  std::vector<std::string> lines;
+  LiveViewShared shared;
+  SampleHistory history;
+  FramePainter painter;
+  SampleLog log;
+  log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  GraphSettings settings;
+  settings.channelOn.fill(false);
+  shared.SetSettings(settings);
+  shared.SetStatus("OK");
+  shared.SetLatestRow({0.5, 1, 2, 3, 4, 5, 6, 7, 8});
+  FrameContext context{shared, history, painter, log};
+  const std::atomic<bool> run{true};
+  MakeFrame(context, run);
+  EXPECT_EQ(history.Sample(0, 0), 0.5);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1],
+            "0,0.500000,1.000000,2.000000,3.000000,4.000000,5.000000,6.000000,"
+            "7.000000,8.000000\n");
+  EXPECT_FALSE(HasDarkPixel(painter.Image(), QRect(60, 21, 28, 8)));
+
+  SampleLog failed;
+  failed.Open(true, "run.csv", [](const std::string&) { return nullptr; });
+  FrameContext failedContext{shared, history, painter, failed};
+  MakeFrame(failedContext, run);
+  EXPECT_TRUE(HasDarkPixel(painter.Image(), QRect(60, 21, 28, 8)));
+}
+
+}  // namespace
+}  // namespace kolvasko
