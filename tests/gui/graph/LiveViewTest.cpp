@@ -1,0 +1,300 @@
+#include "terminal/graph/LiveView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "serial/Clock.h"
+#include "terminal/app/Commands.h"
+#include "terminal/app/ControlIds.h"
+#include "terminal/app/MainWindow.h"
+#include "terminal/app/TerminalStrings.h"
+#include "terminal/link/SerialLink.h"
+#include "tests/support/FakeForm.h"
+#include "tests/support/FakeSerialPort.h"
+
+namespace kolvasko {
+namespace {
+
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "gui_graph";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* created = new QApplication(argc, argv);
+    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic"});
+    QFont::insertSubstitutions("MS UI Gothic", {"IPAGothic"});
+    return created;
+  }();
+  (void)app;
+}
+
+// Records boxes like RecordingUi; a box can also run `duringBox` inside a nested event loop, as
+// a real modal box keeps the user-interface thread serving events while it is open.
+class BoxUi final : public UiServices {
+ public:
+  void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override {
+    recorded.ShowMessage(text, caption, icon);
+    if (!duringBox) return;
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+      duringBox();
+      loop.quit();
+    });
+    loop.exec();
+  }
+  bool AskYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override {
+    return recorded.AskYesNo(text, caption, icon);
+  }
+  std::optional<std::string> ChooseFile(const FileDialogRequest& request) override {
+    return recorded.ChooseFile(request);
+  }
+  testing::RecordingUi recorded;
+  std::function<void()> duringBox;
+};
+
+// Serves the user-interface thread's events until `done` holds or `timeoutMs` have passed; the
+// workers' frames and requests arrive as such events.
+bool ServeEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+struct WithApplication {
+  WithApplication() { EnsureApplication(); }
+};
+
+// The main window's state on fakes; port "com3" on a silent scripted line unless refused.
+struct LiveViewFixture : WithApplication, ::testing::Test {
+  LiveViewFixture() {
+    owner.move(100, 80);
+    owner.resize(400, 300);
+    form.portEntries = {"com3"};
+    form.shown.portIndex = 0;
+    form.shown.graphDisplayCheck = 1;
+    window.TakeFormValues();
+    window.EnableOperationControls(true);
+  }
+  ~LiveViewFixture() override {
+    liveView.StopLiveView();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  bool OperationControlsEnabled() const {
+    for (const int id : kOperationControlIds) {
+      if (!form.ControlEnabled(id)) return false;
+    }
+    return true;
+  }
+  bool OperationControlsDisabled() const {
+    for (const int id : kOperationControlIds) {
+      if (form.ControlEnabled(id)) return false;
+    }
+    return true;
+  }
+
+  QWidget owner;
+  wendrix::VirtualClock lineClock;
+  wendrix::testing::FakeLine line{lineClock};
+  wendrix::testing::FakePortOpener opener{line};
+  testing::FakeForm form;
+  BoxUi ui;
+  MainWindow window{form, ui};
+  SerialLink link{window, opener, lineClock};
+  wendrix::SteadyClock clock;
+  LiveView liveView{owner, window, link, clock};
+};
+
+TEST_F(LiveViewFixture, StartOpensTheWindowAndDisablesTheControlsUntilTheStop) {
+  liveView.StartLiveView();
+  graph* view = liveView.Window();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->windowTitle(), QString::fromUtf8("グラフ"));
+  EXPECT_EQ(view->frameGeometry(),
+            QRect(owner.frameGeometry().topLeft() + QPoint(20, 20), QSize(600, 510)));
+  EXPECT_EQ(view->Plot()->geometry(), QRect(0, 0, 600, 360));
+  EXPECT_TRUE(OperationControlsDisabled());
+  EXPECT_NE(link.Port(), nullptr);
+  EXPECT_TRUE(liveView.Running());
+
+  // Frames arrive: the plot shows the grid's black centre line.
+  EXPECT_TRUE(
+      ServeEventsUntil([&] { return QColor(view->Plot()->Frame().pixel(300, 5)) == Qt::black; }));
+
+  QPointer<graph> closing = view;
+  liveView.StopLiveView();
+  EXPECT_TRUE(OperationControlsEnabled());
+  EXPECT_EQ(link.Port(), nullptr);
+  EXPECT_FALSE(liveView.Running());
+  EXPECT_EQ(liveView.Window(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closing.isNull());
+}
+
+TEST_F(LiveViewFixture, ControlsOfTheGraphWindow) {
+  liveView.StartLiveView();
+  graph* view = liveView.Window();
+  ASSERT_NE(view, nullptr);
+  const char* labels[] = {"角度",       "角速度 ",    "角加速度",   "左車輪位置", "右車輪位置",
+                          "左車輪速度", "右車輪速度", "左車輪出力", "右車輪出力"};
+  for (int k = 0; k < kChannelCount; ++k) {
+    EXPECT_EQ(view->ChannelCheck(k)->text(), QString::fromUtf8(labels[k]));
+    EXPECT_EQ(view->ChannelCheck(k)->isChecked(), k == 0);
+    EXPECT_EQ(view->ScaleCombo(k)->count(), 10);
+    EXPECT_EQ(view->ScaleCombo(k)->currentText(), "0.5");
+    EXPECT_EQ(view->Swatch(k)->text(), QString::fromUtf8("■"));
+    const Rgb c = kChannelColours[static_cast<std::size_t>(k)];
+    EXPECT_EQ(view->Swatch(k)->palette().color(QPalette::WindowText),
+              QColor(c.red, c.green, c.blue));
+  }
+  EXPECT_EQ(view->ScaleCombo(0)->itemText(0), "0.01");
+  EXPECT_EQ(view->ScaleCombo(0)->itemText(9), "10");
+  EXPECT_EQ(view->HorizontalCombo()->count(), 4);
+  EXPECT_EQ(view->HorizontalCombo()->currentText(), "1");
+  EXPECT_EQ(view->findChild<QCheckBox*>("check1033")->pos(), QPoint(261, 426));  // (174, 284)
+  EXPECT_EQ(view->findChild<QComboBox*>("combo1045")->pos(), QPoint(430, 391));  // (287, 261)
+}
+
+TEST_F(LiveViewFixture, SettingsSurviveAStopAndAreSharedWithTheWorkers) {
+  liveView.StartLiveView();
+  liveView.Window()->ChannelCheck(kOutR)->click();
+  liveView.Window()->ScaleCombo(kOutR)->setCurrentIndex(9);
+  liveView.Window()->HorizontalCombo()->setCurrentIndex(2);
+  EXPECT_TRUE(liveView.Shared().Settings().channelOn[kOutR]);
+  EXPECT_EQ(liveView.Shared().Settings().scaleSelection[kOutR], 9);
+  liveView.StopLiveView();
+
+  liveView.StartLiveView();
+  graph* view = liveView.Window();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->ChannelCheck(kOutR)->isChecked());
+  EXPECT_TRUE(view->ChannelCheck(kGyI)->isChecked());
+  EXPECT_EQ(view->ScaleCombo(kOutR)->currentText(), "10");
+  EXPECT_EQ(view->HorizontalCombo()->currentText(), "5");
+  EXPECT_EQ(liveView.Shared().Settings(), liveView.Settings());
+}
+
+TEST_F(LiveViewFixture, Question111DecidesWhetherTheViewStarts) {
+  window.SetModified(1);
+  ui.recorded.answers = {false, true};
+  liveView.StartLiveView();
+  ASSERT_EQ(ui.recorded.questions.size(), 1u);
+  EXPECT_EQ(ui.recorded.questions[0].text, Text(kStrUnwrittenQuestion));
+  EXPECT_EQ(ui.recorded.questions[0].caption, Text(kStrGraphCaption));
+  EXPECT_EQ(ui.recorded.questions[0].icon, MessageIcon::Question);
+  EXPECT_EQ(liveView.Window(), nullptr);
+  EXPECT_TRUE(opener.openedNames.empty());
+  EXPECT_TRUE(OperationControlsEnabled());
+
+  liveView.StartLiveView();
+  EXPECT_NE(liveView.Window(), nullptr);
+}
+
+TEST_F(LiveViewFixture, Message113WithoutAUsableLogPath) {
+  form.shown.fileOutputCheck = 1;
+  liveView.StartLiveView();
+  ASSERT_EQ(ui.recorded.messages.size(), 1u);
+  EXPECT_EQ(ui.recorded.messages[0].text, Text(kStrChooseLogFile));
+  EXPECT_EQ(ui.recorded.messages[0].caption, Text(kStrErrorCaption));
+  EXPECT_EQ(liveView.Window(), nullptr);
+  EXPECT_TRUE(OperationControlsEnabled());
+
+  // A path ending in ".CSV" is accepted; the file cannot be created there, which the plot says.
+  window.LogFilePath() =
+      (std::filesystem::temp_directory_path() / "no-such-folder-for-wendrix" / "run.CSV").string();
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  EXPECT_EQ(ui.recorded.messages.size(), 1u);  // no box for the log
+  const auto noticeShown = [&] {
+    const QImage& frame = liveView.Window()->Plot()->Frame();
+    for (int x = 60; x < 140; ++x) {
+      if (QColor(frame.pixel(x, 25)).lightness() < 100) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(ServeEventsUntil(noticeShown));
+}
+
+TEST_F(LiveViewFixture, EnterDoesNothingEscapeStops) {
+  liveView.StartLiveView();
+  graph* view = liveView.Window();
+  ASSERT_NE(view, nullptr);
+  QTest::keyClick(view, Qt::Key_Return);
+  QTest::keyClick(view, Qt::Key_Enter);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_TRUE(liveView.Running());
+  EXPECT_TRUE(OperationControlsDisabled());
+
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_FALSE(liveView.Running());
+  EXPECT_TRUE(OperationControlsEnabled());
+  EXPECT_EQ(link.Port(), nullptr);
+}
+
+TEST_F(LiveViewFixture, TheCloseBoxStops) {
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  liveView.Window()->close();
+  EXPECT_FALSE(liveView.Running());
+  EXPECT_TRUE(OperationControlsEnabled());
+}
+
+TEST_F(LiveViewFixture, NoPortSelectedShows108AndThePollerEndsWith119) {
+  form.shown.portIndex = -1;
+  liveView.StartLiveView();
+  ASSERT_EQ(ui.recorded.messages.size(), 1u);
+  EXPECT_EQ(ui.recorded.messages[0].text, Text(kStrSelectPort));
+  ASSERT_NE(liveView.Window(), nullptr);
+  EXPECT_TRUE(ServeEventsUntil([&] { return liveView.Shared().Status() == Text(kStrPortClosed); }));
+  EXPECT_TRUE(liveView.Running());  // the frames go on until the window closes
+}
+
+TEST_F(LiveViewFixture, AStopWhileThePollersReopenBoxIsOpenDoesNotDeadlock) {
+  liveView.StartLiveView();
+  ASSERT_NE(link.Port(), nullptr);
+  // The silent line makes the poller's first exchange fail; its reopen then finds no port
+  // selected and shows 108, and the user closes the graph window behind that box.
+  window.Values().portIndex = -1;
+  bool stoppedDuringBox = false;
+  ui.duringBox = [&] {
+    liveView.StopLiveView();
+    stoppedDuringBox = true;
+  };
+  ASSERT_TRUE(ServeEventsUntil([&] { return stoppedDuringBox; }));
+  EXPECT_EQ(ui.recorded.messages.size(), 1u);
+  EXPECT_FALSE(liveView.Running());
+  EXPECT_EQ(link.Port(), nullptr);
+  EXPECT_TRUE(OperationControlsEnabled());
+}
+
+TEST_F(LiveViewFixture, RouteRadioClicksReachARunningPoller) {
+  TerminalCommands commands(
+      window, link, [] { return std::vector<std::string>{"com3"}; }, "");
+  commands.SetLiveView(&liveView);
+  liveView.StartLiveView();
+  EXPECT_EQ(liveView.Shared().RouteRadio(), 0);
+  commands.RouteRadioClicked(1);
+  EXPECT_EQ(liveView.Shared().RouteRadio(), 1);
+  EXPECT_EQ(window.Modified(), 1);
+}
+
+}  // namespace
+}  // namespace kolvasko
