@@ -64,7 +64,7 @@ void TerminalCommands::PortListDropDown() {
 void TerminalCommands::UserEdited() { window_.SetModified(1); }
 
 void TerminalCommands::RouteRadioClicked(int index) {
-  UserEdited();
+  window_.SetModified(1);
   if (liveView_ != nullptr) liveView_->RouteRadioChanged(index);
 }
 

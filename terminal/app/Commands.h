@@ -41,7 +41,7 @@ class TerminalCommands {
   void Command(int id);
   // The port combo's list is about to drop down.
   void PortListDropDown();
-  // The user changed an edit's text, the channel combo's selection or clicked a route radio.
+  // The user changed an edit's text or the channel combo's selection.
   void UserEdited();
   // Route radio 1051 (index 0) or 1052 (index 1) clicked: an edit that also reaches a running
   // live view.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -22,22 +21,10 @@
 #include "terminal/link/SerialLink.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
+#include "tests/support/GuiTestApp.h"
 
 namespace kolvasko {
 namespace {
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "gui_graph";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* created = new QApplication(argc, argv);
-    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic"});
-    QFont::insertSubstitutions("MS UI Gothic", {"IPAGothic"});
-    return created;
-  }();
-  (void)app;
-}
 
 // Records boxes like RecordingUi; a box can also run `duringBox` inside a nested event loop, as
 // a real modal box keeps the user-interface thread serving events while it is open.
@@ -77,7 +64,7 @@ bool ServeEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
 }
 
 struct WithApplication {
-  WithApplication() { EnsureApplication(); }
+  WithApplication() { wendrix::testing::GuiTestApp(); }
 };
 
 // The main window's state on fakes; port "com3" on a silent scripted line unless refused.
