@@ -1,0 +1,52 @@
+// One frame of the live view's plot: history shift, grid, nine traces at horizontal step 1 and
+// the status text, into the off-screen image.
+#include <benchmark/benchmark.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <cmath>
+
+#include "terminal/graph/FramePainter.h"
+#include "terminal/graph/SampleHistory.h"
+
+namespace {
+
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_graph_frame";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = [] {
+    auto* created = new QGuiApplication(argc, argv);
+    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic"});
+    return created;
+  }();
+  return *app;
+}
+
+void BM_Frame(benchmark::State& state) {
+  App();
+  using namespace kolvasko;
+  SampleHistory history;
+  FramePainter painter;
+  GraphSettings settings;
+  settings.channelOn.fill(true);
+  settings.horizontalSelection = 0;
+  // Traces that move over the whole plot, as a lively robot's would.
+  int n = 0;
+  ChannelRow row{};
+  for (auto _ : state) {
+    for (int k = 0; k < kChannelCount; ++k) {
+      row[static_cast<std::size_t>(k)] = 300.0 * std::sin(0.05 * n + k);
+    }
+    ++n;
+    history.ShiftHistory(row);
+    painter.DrawGrid();
+    painter.DrawTraces(history, settings, "OK");
+    benchmark::DoNotOptimize(painter.Image().constBits());
+  }
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
