@@ -1,0 +1,243 @@
+// Live views against the virtual board on a pseudo-terminal, through the real serial layer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "serial/Clock.h"
+#include "serial/PosixSerialPort.h"
+#include "sim/PtyHost.h"
+#include "sim/VirtualBoard.h"
+#include "terminal/app/MainWindow.h"
+#include "terminal/app/TerminalStrings.h"
+#include "terminal/graph/LiveView.h"
+#include "terminal/graph/TelemetryReply.h"
+#include "terminal/link/SerialLink.h"
+#include "tests/support/FakeForm.h"
+#include "tests/support/GuiTestApp.h"
+
+namespace kolvasko {
+namespace {
+
+// What the terminal's ports read and which opens were tried, recorded across threads.
+struct LineRecord {
+  std::mutex mutex;
+  std::vector<std::vector<std::uint8_t>> replies;  // the bytes of every read that brought some
+  int opens = 0;
+  int failedOpens = 0;
+};
+
+class RecordingPort final : public wendrix::SerialPort {
+ public:
+  RecordingPort(std::unique_ptr<wendrix::SerialPort> port, LineRecord& record)
+      : port_(std::move(port)), record_(record) {}
+  bool Write(std::span<const std::uint8_t> bytes) override { return port_->Write(bytes); }
+  int Read(std::span<std::uint8_t> buffer) override {
+    const int n = port_->Read(buffer);
+    if (n > 0) {
+      std::lock_guard lock(record_.mutex);
+      record_.replies.emplace_back(buffer.begin(), buffer.begin() + n);
+    }
+    return n;
+  }
+  using SerialPort::Write;
+
+ private:
+  std::unique_ptr<wendrix::SerialPort> port_;
+  LineRecord& record_;
+};
+
+class RecordingOpener final : public wendrix::PortOpener {
+ public:
+  explicit RecordingOpener(LineRecord& record) : record_(record) {}
+  wendrix::OpenResult Open(const std::string& name,
+                           const wendrix::LineSettings& settings) override {
+    wendrix::OpenResult result = wendrix::OpenPosixSerialPort(name, settings);
+    std::lock_guard lock(record_.mutex);
+    ++record_.opens;
+    if (result.port == nullptr) {
+      ++record_.failedOpens;
+      return result;
+    }
+    result.port = std::make_unique<RecordingPort>(std::move(result.port), record_);
+    return result;
+  }
+
+ private:
+  LineRecord& record_;
+};
+
+bool ServeEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct WithApplication {
+  WithApplication() { wendrix::testing::GuiTestApp(); }
+};
+
+// The terminal's main window on fakes, its port list holding the virtual board's device.
+struct LiveViewE2e : WithApplication, ::testing::Test {
+  LiveViewE2e() {
+    std::string error;
+    started = host.Start(error);
+    EXPECT_TRUE(started) << error;
+    std::string dirTemplate = (std::filesystem::temp_directory_path() / "liveviewXXXXXX").string();
+    EXPECT_NE(::mkdtemp(dirTemplate.data()), nullptr);
+    dir = dirTemplate;
+    csvPath = (dir / "run.csv").string();
+    form.portEntries = {host.DevicePath()};
+    form.shown.portIndex = 0;
+    form.shown.graphDisplayCheck = 1;
+    form.shown.fileOutputCheck = 1;
+    window.LogFilePath() = csvPath;
+    window.TakeFormValues();
+  }
+  ~LiveViewE2e() override {
+    liveView.StopLiveView();
+    host.Stop();
+    std::filesystem::remove_all(dir);
+  }
+
+  void SwitchAllChannelsOn() {
+    for (int k = 0; k < kChannelCount; ++k) {
+      if (!liveView.Window()->ChannelCheck(k)->isChecked())
+        liveView.Window()->ChannelCheck(k)->click();
+    }
+  }
+  bool WaitForRows(std::size_t rows, int timeoutMs = 30000) {
+    return ServeEventsUntil([&] { return Lines(csvPath).size() >= rows + 1; }, timeoutMs);
+  }
+
+  wendrix::sim::SimOptions options;
+  wendrix::sim::VirtualBoard board{options};
+  wendrix::sim::PtyHost host{board, options};
+  bool started = false;
+  std::filesystem::path dir;
+  std::string csvPath;
+  LineRecord record;
+  RecordingOpener opener{record};
+  testing::FakeForm form;
+  testing::RecordingUi ui;
+  MainWindow window{form, ui};
+  wendrix::SteadyClock clock;
+  SerialLink link{window, opener, clock};
+  QWidget owner;
+  LiveView liveView{owner, window, link, clock};
+};
+
+// Every row of the log is the whole set of latest values as it stood after some read of the
+// board's replies, in the order of the reads.
+TEST_F(LiveViewE2e, TheLogHoldsWhatTheBoardSent) {
+  ASSERT_TRUE(started);
+  const LatestValues atStart = ProcessLatestValues();
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  SwitchAllChannelsOn();
+  ASSERT_TRUE(WaitForRows(300));
+  liveView.StopLiveView();
+  EXPECT_EQ(liveView.Shared().Status(), "OK");
+
+  std::vector<ChannelRow> states = {atStart.values};
+  {
+    std::lock_guard lock(record.mutex);
+    LatestValues replay = atStart;
+    for (const auto& reply : record.replies) {
+      ParseUsbReply(reply, replay);
+      states.push_back(replay.values);
+    }
+  }
+  const std::vector<std::string> lines = Lines(csvPath);
+  ASSERT_GE(lines.size(), 301u);
+  EXPECT_EQ(lines[0], "Count,gy_I,gy_P,gy_D,enc_P_L,enc_P_R,enc_D_L,enc_D_R,out_L,out_R");
+  std::size_t state = 0;
+  std::set<std::string> anglesSeen;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::string expected;
+    while (state < states.size() &&
+           (expected = LogRow(static_cast<int>(i - 1), states[state])) != lines[i] + "\n") {
+      ++state;
+    }
+    ASSERT_LT(state, states.size())
+        << "row " << i - 1 << " is no state the board's replies made: " << lines[i];
+    const std::size_t first = lines[i].find(',');
+    anglesSeen.insert(lines[i].substr(first + 1, lines[i].find(',', first + 1) - first - 1));
+  }
+  // The board's values move: a balancing robot sways.
+  EXPECT_GT(anglesSeen.size(), 10u);
+  // All four groups were asked for.
+  std::set<std::uint8_t> tags;
+  for (const auto& reply : record.replies) tags.insert(reply[0]);
+  EXPECT_EQ(tags, (std::set<std::uint8_t>{'g', 'l', 'm', 'o'}));
+}
+
+TEST_F(LiveViewE2e, UnpluggingTheBoardEndsThePollerWithoutAHang) {
+  ASSERT_TRUE(started);
+  form.shown.fileOutputCheck = 0;
+  liveView.StartLiveView();
+  ASSERT_TRUE(ServeEventsUntil([&] { return liveView.Shared().Status() == "OK"; }, 10000));
+  host.Stop();  // the adapter is pulled out
+  ASSERT_TRUE(
+      ServeEventsUntil([&] { return liveView.Shared().Status() == Text(kStrPortClosed); }, 10000));
+  {
+    std::lock_guard lock(record.mutex);
+    EXPECT_EQ(record.opens, 2);  // the live view's open, then the reopen after the failed read
+    EXPECT_EQ(record.failedOpens, 1);
+  }
+  EXPECT_TRUE(liveView.Running());  // the frames go on until the window closes
+  liveView.StopLiveView();
+  EXPECT_EQ(link.Port(), nullptr);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LiveViewE2e, ASecondLiveViewKeepsTheSettingsAndWritesANewFile) {
+  ASSERT_TRUE(started);
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  liveView.Window()->ChannelCheck(kOutL)->click();
+  liveView.Window()->ScaleCombo(kOutL)->setCurrentIndex(8);
+  ASSERT_TRUE(WaitForRows(120));
+  liveView.StopLiveView();
+  const std::size_t firstRows = Lines(csvPath).size() - 1;
+
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  EXPECT_TRUE(liveView.Window()->ChannelCheck(kOutL)->isChecked());
+  EXPECT_EQ(liveView.Window()->ScaleCombo(kOutL)->currentText(), "5");
+  ASSERT_TRUE(WaitForRows(20));
+  liveView.StopLiveView();
+
+  const std::vector<std::string> lines = Lines(csvPath);
+  ASSERT_LT(lines.size() - 1, firstRows);  // the first live view's rows are gone
+  EXPECT_EQ(lines[0].substr(0, 6), "Count,");
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].substr(0, lines[i].find(',')), std::to_string(i - 1));
+  }
+}
+
+}  // namespace
+}  // namespace kolvasko
