@@ -74,8 +74,8 @@ void LiveView::StopLiveView() {
   gate_.Close();
   redraw_->RequestStop();
   poller_->RequestStop();
-  redraw_->wait();
-  poller_->wait();
+  redraw_->Join();
+  poller_->Join();
   log_.Close();
   mainWindow_.EnableOperationControls(true);
   link_.ClosePort();

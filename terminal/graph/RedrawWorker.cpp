@@ -14,15 +14,15 @@ void MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
   context.log.AppendRow(context.history.Newest());
 }
 
-void CGUpdatethread::run() {
+void CGUpdatethread::Body() {
   constexpr std::int64_t kFramePeriodMs = 20;
-  while (run_) {
+  while (RunFlag()) {
     clock_.SleepUntilNextMultiple(kFramePeriodMs);
-    if (!run_) break;
-    MakeFrame(context_, run_);
+    if (!RunFlag()) break;
+    MakeFrame(context_, RunFlag());
     // The image goes out as a copy of its own, so the next frame never paints into pixels the
     // user-interface thread is still showing.
-    if (run_) emit frameReady(context_.painter.Image().copy());
+    if (RunFlag()) emit frameReady(context_.painter.Image().copy());
   }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QThread>
 #include <atomic>
 
 #include "serial/Clock.h"
@@ -9,6 +8,7 @@
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/SampleHistory.h"
 #include "terminal/graph/SampleLog.h"
+#include "terminal/graph/WorkerThread.h"
 
 namespace kolvasko {
 
@@ -27,7 +27,7 @@ void MakeFrame(FrameContext& context, const std::atomic<bool>& run);
 
 // The redraw worker: a frame on every 20 ms mark of the clock while its run flag is set, each
 // finished image handed to the user-interface thread by frameReady (queued).
-class CGUpdatethread final : public QThread {
+class CGUpdatethread final : public WorkerThread {
   Q_OBJECT
 
  public:
@@ -35,23 +35,15 @@ class CGUpdatethread final : public QThread {
                  SampleLog& log, wendrix::Clock& clock)
       : context_{shared, history, painter, log}, clock_(clock) {}
 
-  // Start hook: sets the run flag, then starts the thread.
-  void Begin() {
-    run_ = true;
-    start();
-  }
-  void RequestStop() { run_ = false; }
-
  signals:
   void frameReady(const QImage& frame);
 
  protected:
-  void run() override;
+  void Body() override;
 
  private:
   FrameContext context_;
   wendrix::Clock& clock_;
-  std::atomic<bool> run_{false};
 };
 
 }  // namespace kolvasko

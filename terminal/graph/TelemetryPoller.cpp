@@ -78,11 +78,11 @@ TickOutcome PollTick(PollerContext& context) {
   return TickOutcome::Continue;
 }
 
-void CtestThread::run() {
-  PollerContext context{port_, shared_, latest_, capturedChannel_, run_};
-  while (run_) {
+void CtestThread::Body() {
+  PollerContext context{port_, shared_, latest_, capturedChannel_, RunFlag()};
+  while (RunFlag()) {
     clock_.SleepUntilNextMultiple(kTickPeriodMs);
-    if (!run_) break;
+    if (!RunFlag()) break;
     if (PollTick(context) == TickOutcome::PollerEnds) break;
   }
 }

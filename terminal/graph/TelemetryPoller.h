@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QThread>
 #include <atomic>
 
 #include "serial/Clock.h"
 #include "serial/SerialPort.h"
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/TelemetryReply.h"
+#include "terminal/graph/WorkerThread.h"
 
 namespace kolvasko {
 
@@ -37,7 +37,7 @@ struct PollerContext {
 TickOutcome PollTick(PollerContext& context);
 
 // The telemetry poller: ticks on the 20 ms grid of the clock while its run flag is set.
-class CtestThread final : public QThread {
+class CtestThread final : public WorkerThread {
  public:
   CtestThread(PollerPort& port, LiveViewShared& shared, LatestValues& latest, int capturedChannel,
               wendrix::Clock& clock)
@@ -47,16 +47,8 @@ class CtestThread final : public QThread {
         capturedChannel_(capturedChannel),
         clock_(clock) {}
 
-  // Start hook: sets the run flag, then starts the thread.
-  void Begin() {
-    run_ = true;
-    start();
-  }
-  // Asks the loop to end after the tick in progress.
-  void RequestStop() { run_ = false; }
-
  protected:
-  void run() override;
+  void Body() override;
 
  private:
   PollerPort& port_;
@@ -64,7 +56,6 @@ class CtestThread final : public QThread {
   LatestValues& latest_;
   int capturedChannel_;
   wendrix::Clock& clock_;
-  std::atomic<bool> run_{false};
 };
 
 }  // namespace kolvasko

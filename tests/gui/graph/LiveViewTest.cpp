@@ -118,7 +118,7 @@ TEST_F(LiveViewFixture, StartOpensTheWindowAndDisablesTheControlsUntilTheStop) {
             QRect(owner.frameGeometry().topLeft() + QPoint(20, 20), QSize(600, 510)));
   EXPECT_EQ(view->Plot()->geometry(), QRect(0, 0, 600, 360));
   EXPECT_TRUE(OperationControlsDisabled());
-  EXPECT_NE(link.Port(), nullptr);
+  EXPECT_EQ(opener.openedNames.front(), "com3");  // the port is the poller's from now on
   EXPECT_TRUE(liveView.Running());
 
   // Frames arrive: the plot shows the grid's black centre line.
@@ -256,7 +256,7 @@ TEST_F(LiveViewFixture, NoPortSelectedShows108AndThePollerEndsWith119) {
 
 TEST_F(LiveViewFixture, AStopWhileThePollersReopenBoxIsOpenDoesNotDeadlock) {
   liveView.StartLiveView();
-  ASSERT_NE(link.Port(), nullptr);
+  ASSERT_EQ(opener.openedNames.size(), 1u);
   // The silent line makes the poller's first exchange fail; its reopen then finds no port
   // selected and shows 108, and the user closes the graph window behind that box.
   window.Values().portIndex = -1;

@@ -251,7 +251,7 @@ TEST_F(PollerFixture, ThePollerThreadTicksOnThe20msGrid) {
   CtestThread poller(port, shared, latest, 0, clock);
   pollerPtr = &poller;
   poller.Begin();
-  ASSERT_TRUE(poller.wait(QDeadlineTimer(10000)));
+  poller.Join();
   EXPECT_EQ(tickTimes, (std::vector<std::int64_t>{1020, 1040, 1060, 1080, 1100}));
   EXPECT_EQ(shared.Status(), "OK");
 }
