@@ -47,6 +47,43 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The frame's parts on their own.
+void BM_ShiftHistory(benchmark::State& state) {
+  kolvasko::SampleHistory history;
+  kolvasko::ChannelRow row{};
+  for (auto _ : state) {
+    row[0] += 1.0;
+    history.ShiftHistory(row);
+    benchmark::DoNotOptimize(history.Sample(8, 599));
+  }
+}
+BENCHMARK(BM_ShiftHistory)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawGrid(benchmark::State& state) {
+  App();
+  kolvasko::FramePainter painter;
+  for (auto _ : state) painter.DrawGrid();
+}
+BENCHMARK(BM_DrawGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawTraces(benchmark::State& state) {
+  App();
+  using namespace kolvasko;
+  SampleHistory history;
+  for (int n = 0; n < SampleHistory::kSamples; ++n) {
+    ChannelRow row{};
+    for (int k = 0; k < kChannelCount; ++k) {
+      row[static_cast<std::size_t>(k)] = 300.0 * std::sin(0.05 * n + k);
+    }
+    history.ShiftHistory(row);
+  }
+  FramePainter painter;
+  GraphSettings settings;
+  settings.channelOn.fill(true);
+  for (auto _ : state) painter.DrawTraces(history, settings, "OK");
+}
+BENCHMARK(BM_DrawTraces)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -48,7 +48,7 @@ QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
   }
   combo->setGeometry(Px(x), Px(y), Px(kComboWidthDu), Px(kControlHeightDu + 2));
   auto* perDivision = new QLabel("/DIV", parent);
-  perDivision->setGeometry(Px(x + kComboWidthDu + 1), Px(y + 1), Px(15), Px(kControlHeightDu));
+  perDivision->setGeometry(Px(x + kComboWidthDu + 1), Px(y + 1), Px(18), Px(kControlHeightDu));
   return combo;
 }
 
@@ -73,7 +73,11 @@ void PlotView::paintEvent(QPaintEvent*) {
 
 graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
   setWindowTitle(QString::fromUtf8("グラフ"));
-  setFont(QFont("MS UI Gothic", 9));
+  // The dialog face at 10 pixels: the longest check box text ("右車輪速度") and "/DIV" then fit
+  // the places the layout gives them.
+  QFont face("MS UI Gothic");
+  face.setPixelSize(10);
+  setFont(face);
   plot_->move(0, 0);
   for (int k = 0; k < kChannelCount; ++k) {
     const ChannelControls& c = kControls[static_cast<std::size_t>(k)];

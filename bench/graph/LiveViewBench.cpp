@@ -1,0 +1,238 @@
+// A live view of all nine channels against wendrix-sim, measured: CPU time of this process per
+// second, the period between the poller's ticks (first request of each tick) and frames per
+// second (rows of the CSV log). Optionally saves a picture of the graph window at the end.
+//
+//   bench_live_view [--seconds N] [--shot FILE.png]
+//
+// Runs with QT_QPA_PLATFORM=offscreen; wendrix-sim is taken from this program's folder.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "serial/Clock.h"
+#include "serial/PosixSerialPort.h"
+#include "terminal/app/AppLook.h"
+#include "terminal/app/MainWindow.h"
+#include "terminal/graph/LiveView.h"
+#include "terminal/link/SerialLink.h"
+
+namespace {
+
+using namespace kolvasko;
+
+// The main window's controls as plain values: one port, logging on.
+class BenchForm final : public FormControls {
+ public:
+  explicit BenchForm(std::string port) : port_(std::move(port)) {
+    shown.portIndex = 0;
+    shown.graphDisplayCheck = 1;
+    shown.fileOutputCheck = 1;
+  }
+  void ReadControls(StoredValues& values) override { values = shown; }
+  void WriteControls(const StoredValues& values) override { shown = values; }
+  void SetControlEnabled(int id, bool enabled) override { enabled_[id] = enabled; }
+  bool ControlEnabled(int id) const override {
+    const auto it = enabled_.find(id);
+    return it == enabled_.end() || it->second;
+  }
+  void SetTitle(const std::string&) override {}
+  void SetPortEntries(const std::vector<std::string>&) override {}
+  std::string PortEntry(int index) const override { return index == 0 ? port_ : std::string(); }
+  void SelectPort(int) override {}
+  void SetProgressRange(int, int) override {}
+  void SetProgress(int) override {}
+
+  StoredValues shown;
+
+ private:
+  std::string port_;
+  std::map<int, bool> enabled_;
+};
+
+class SilentUi final : public UiServices {
+ public:
+  void ShowMessage(const std::string& text, const std::string&, MessageIcon) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+  }
+  bool AskYesNo(const std::string&, const std::string&, MessageIcon) override { return true; }
+  std::optional<std::string> ChooseFile(const FileDialogRequest&) override { return std::nullopt; }
+};
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// When each tick began: the time of every "g" request, the first of a tick with all channels on.
+struct TickTimes {
+  std::mutex mutex;
+  std::vector<std::int64_t> ns;
+};
+
+class TimedPort final : public wendrix::SerialPort {
+ public:
+  TimedPort(std::unique_ptr<wendrix::SerialPort> port, TickTimes& ticks)
+      : port_(std::move(port)), ticks_(ticks) {}
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (!bytes.empty() && bytes[0] == 'g') {
+      std::lock_guard lock(ticks_.mutex);
+      ticks_.ns.push_back(NowNs());
+    }
+    return port_->Write(bytes);
+  }
+  int Read(std::span<std::uint8_t> buffer) override { return port_->Read(buffer); }
+
+ private:
+  std::unique_ptr<wendrix::SerialPort> port_;
+  TickTimes& ticks_;
+};
+
+class TimedOpener final : public wendrix::PortOpener {
+ public:
+  explicit TimedOpener(TickTimes& ticks) : ticks_(ticks) {}
+  wendrix::OpenResult Open(const std::string& name,
+                           const wendrix::LineSettings& settings) override {
+    wendrix::OpenResult result = wendrix::OpenPosixSerialPort(name, settings);
+    if (result.port != nullptr)
+      result.port = std::make_unique<TimedPort>(std::move(result.port), ticks_);
+    return result;
+  }
+
+ private:
+  TickTimes& ticks_;
+};
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void ServeEventsFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+std::size_t LineCount(const std::string& path) {
+  std::ifstream in(path);
+  return static_cast<std::size_t>(
+      std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = 30;
+  std::string shot;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--seconds") seconds = std::atoi(argv[i + 1]);
+    if (option == "--shot") shot = argv[i + 1];
+  }
+  QApplication app(argc, argv);
+  InstallJapaneseFontSubstitutions();
+
+  const std::filesystem::path binDir = std::filesystem::canonical("/proc/self/exe").parent_path();
+  const std::string simPath = (binDir / "wendrix-sim").string();
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return 1;
+  const pid_t sim = fork();
+  if (sim == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    execl(simPath.c_str(), simPath.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  FILE* simOutput = fdopen(pipeFds[0], "r");
+  char pathBuffer[256] = {};
+  if (sim < 0 || std::fgets(pathBuffer, sizeof pathBuffer, simOutput) == nullptr) return 1;
+  std::string device = pathBuffer;
+  device.erase(device.find_last_not_of("\r\n") + 1);
+
+  std::string dirTemplate = (std::filesystem::temp_directory_path() / "benchliveXXXXXX").string();
+  if (::mkdtemp(dirTemplate.data()) == nullptr) return 1;
+  const std::string csv = (std::filesystem::path(dirTemplate) / "bench.csv").string();
+
+  TickTimes ticks;
+  TimedOpener opener(ticks);
+  BenchForm form(device);
+  SilentUi ui;
+  MainWindow window(form, ui);
+  window.LogFilePath() = csv;
+  wendrix::SteadyClock clock;
+  SerialLink link(window, opener, clock);
+  QWidget owner;
+  LiveView liveView(owner, window, link, clock);
+
+  liveView.StartLiveView();
+  if (liveView.Window() == nullptr) return 1;
+  for (int k = 0; k < kChannelCount; ++k) {
+    QCheckBox* check = liveView.Window()->ChannelCheck(k);
+    if (!check->isChecked()) check->click();
+  }
+  ServeEventsFor(1000);  // the workers settle
+
+  const double cpuStart = ProcessCpuSeconds();
+  const std::int64_t wallStart = NowNs();
+  const std::size_t rowsStart = LineCount(csv);
+  {
+    std::lock_guard lock(ticks.mutex);
+    ticks.ns.clear();
+  }
+  ServeEventsFor(seconds * 1000);
+  const double cpu = ProcessCpuSeconds() - cpuStart;
+  const double wall = static_cast<double>(NowNs() - wallStart) * 1e-9;
+  const std::size_t rows = LineCount(csv) - rowsStart;
+  if (!shot.empty()) liveView.Window()->grab().save(QString::fromStdString(shot));
+  const std::string status = liveView.Shared().Status();
+  liveView.StopLiveView();
+
+  std::vector<double> jitterMs;
+  {
+    std::lock_guard lock(ticks.mutex);
+    for (std::size_t i = 1; i < ticks.ns.size(); ++i) {
+      jitterMs.push_back(
+          std::abs(static_cast<double>(ticks.ns[i] - ticks.ns[i - 1]) * 1e-6 - 20.0));
+    }
+  }
+  std::sort(jitterMs.begin(), jitterMs.end());
+  const auto percentile = [&](double p) {
+    return jitterMs.empty()
+               ? 0.0
+               : jitterMs[static_cast<std::size_t>(p * static_cast<double>(jitterMs.size() - 1))];
+  };
+  std::printf("live view: %.1f s, status \"%s\"\n", wall, status.c_str());
+  std::printf("cpu: %.2f %% of one core\n", 100.0 * cpu / wall);
+  std::printf("ticks: %zu periods, |period - 20 ms| median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              jitterMs.size(), percentile(0.5), percentile(0.99),
+              jitterMs.empty() ? 0.0 : jitterMs.back());
+  std::printf("frames: %.2f per second (%zu CSV rows)\n", static_cast<double>(rows) / wall, rows);
+
+  std::filesystem::remove_all(dirTemplate);
+  kill(sim, SIGTERM);
+  waitpid(sim, nullptr, 0);
+  std::fclose(simOutput);
+  return 0;
+}
