@@ -21,7 +21,7 @@ LiveView::LiveView(QWidget& owner, MainWindow& window, SerialLink& link, wendrix
 LiveView::~LiveView() { StopLiveView(); }
 
 void LiveView::StartLiveView() {
-  if (window_ != nullptr) return;  // the window already exists: nothing new starts
+  if (Running()) return;  // the window already exists: nothing new starts
   mainWindow_.TakeFormValues();
   const StoredValues& values = mainWindow_.Values();
   if (mainWindow_.Modified() != 0 &&
@@ -69,7 +69,7 @@ void LiveView::OpenGraphWindow() {
 }
 
 void LiveView::StopLiveView() {
-  if (window_ == nullptr) return;
+  if (!Running()) return;
   // Release a poller waiting for the user-interface thread before waiting for it.
   gate_.Close();
   redraw_->RequestStop();
@@ -79,11 +79,13 @@ void LiveView::StopLiveView() {
   log_.Close();
   mainWindow_.EnableOperationControls(true);
   link_.ClosePort();
-  graph* closing = window_;
-  window_ = nullptr;
-  closing->hide();
-  // The stop may come from one of the window's own event handlers.
-  closing->deleteLater();
+  // The window may already be gone with its owner when the terminal ends.
+  if (graph* closing = window_) {
+    window_ = nullptr;
+    closing->hide();
+    // The stop may come from one of the window's own event handlers.
+    closing->deleteLater();
+  }
   redraw_.reset();
   poller_.reset();
   history_.reset();

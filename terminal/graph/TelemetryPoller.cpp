@@ -29,7 +29,10 @@ void HandleSilence(PollerContext& context, bool alwaysClose) {
   if (context.port.Port() == nullptr && context.run) context.port.ReopenPort();
 }
 
-void UsbSteps(PollerContext& context, std::array<std::uint8_t, kReceiveBufferSize>& buffer) {
+using ReceiveBuffer = std::array<std::uint8_t, kReceiveBufferSize>;
+
+// The port stays the same through a tick's steps until an exchange fails, which ends the steps.
+void UsbSteps(PollerContext& context, wendrix::SerialPort& port, ReceiveBuffer& buffer) {
   for (const UsbGroup& group : kUsbGroups) {
     const ChannelFlags on = context.shared.Settings().channelOn;
     bool wanted = false;
@@ -37,9 +40,7 @@ void UsbSteps(PollerContext& context, std::array<std::uint8_t, kReceiveBufferSiz
       wanted = wanted || on[static_cast<std::size_t>(group.channels[static_cast<std::size_t>(i)])];
     }
     if (!wanted) continue;
-    wendrix::SerialPort* port = context.port.Port();
-    const int received =
-        port == nullptr ? 0 : Exchange(*port, std::string_view(&group.command, 1), buffer);
+    const int received = Exchange(port, std::string_view(&group.command, 1), buffer);
     if (received == 0) {
       HandleSilence(context, false);
       return;
@@ -49,10 +50,8 @@ void UsbSteps(PollerContext& context, std::array<std::uint8_t, kReceiveBufferSiz
   }
 }
 
-void InfraredStep(PollerContext& context, std::array<std::uint8_t, kReceiveBufferSize>& buffer) {
-  wendrix::SerialPort* port = context.port.Port();
-  const int received =
-      port == nullptr ? 0 : Exchange(*port, InfraredCommand(context.capturedChannel), buffer);
+void InfraredStep(PollerContext& context, wendrix::SerialPort& port, ReceiveBuffer& buffer) {
+  const int received = Exchange(port, InfraredCommand(context.capturedChannel), buffer);
   if (received == 0) {
     HandleSilence(context, true);
     return;
@@ -64,15 +63,16 @@ void InfraredStep(PollerContext& context, std::array<std::uint8_t, kReceiveBuffe
 }  // namespace
 
 TickOutcome PollTick(PollerContext& context) {
-  if (context.port.Port() == nullptr) {
+  wendrix::SerialPort* port = context.port.Port();
+  if (port == nullptr) {
     context.shared.SetStatus(Text(kStrPortClosed));
     return TickOutcome::PollerEnds;
   }
-  std::array<std::uint8_t, kReceiveBufferSize> buffer{};
+  ReceiveBuffer buffer{};
   if (context.shared.RouteRadio() == 0) {
-    UsbSteps(context, buffer);
+    UsbSteps(context, *port, buffer);
   } else {
-    InfraredStep(context, buffer);
+    InfraredStep(context, *port, buffer);
   }
   context.shared.SetLatestRow(context.latest.values);
   return TickOutcome::Continue;

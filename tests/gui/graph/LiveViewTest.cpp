@@ -244,6 +244,18 @@ TEST_F(LiveViewFixture, TheCloseBoxStops) {
   EXPECT_TRUE(OperationControlsEnabled());
 }
 
+TEST_F(LiveViewFixture, TheStopEndsTheWorkersEvenWhenTheWindowWentWithItsOwner) {
+  auto* shortLivedOwner = new QWidget;
+  LiveView other(*shortLivedOwner, window, link, clock);
+  other.StartLiveView();
+  ASSERT_NE(other.Window(), nullptr);
+  delete shortLivedOwner;
+  EXPECT_TRUE(other.Running());
+  other.StopLiveView();
+  EXPECT_FALSE(other.Running());
+  EXPECT_TRUE(OperationControlsEnabled());
+}
+
 TEST_F(LiveViewFixture, NoPortSelectedShows108AndThePollerEndsWith119) {
   form.shown.portIndex = -1;
   liveView.StartLiveView();
