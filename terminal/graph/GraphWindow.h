@@ -49,8 +49,10 @@ class graph final : public QDialog {  // NOLINT(readability-identifier-naming): 
   // Places the window 20 pixels right of and below `ownerTopLeft`, 600 × 510 pixels outside.
   void Place(const QPoint& ownerTopLeft);
 
- public slots:
+  // Shows a finished frame in the plot area.
   void ShowFrame(const QImage& frame);
+
+ public slots:
   // Enter ends nothing: the window stays until the live view stops.
   void accept() override {}
   // Escape.

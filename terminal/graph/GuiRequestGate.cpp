@@ -1,10 +1,6 @@
 #include "terminal/graph/GuiRequestGate.h"
 
-#include <QThread>
-
 namespace kolvasko {
-
-GuiRequestGate::~GuiRequestGate() { Close(); }
 
 void GuiRequestGate::Open() {
   std::lock_guard lock(mutex_);
@@ -15,12 +11,13 @@ void GuiRequestGate::Close() {
   {
     std::lock_guard lock(mutex_);
     open_ = false;
+    queue_.clear();  // dropped: their requesters stop waiting now
   }
   changed_.notify_all();
 }
 
 bool GuiRequestGate::Run(const std::function<void()>& request) {
-  if (QThread::currentThread() == thread()) {
+  if (QThread::currentThread() == home_) {
     request();
     return true;
   }
@@ -28,25 +25,27 @@ bool GuiRequestGate::Run(const std::function<void()>& request) {
   pending->request = request;
   std::unique_lock lock(mutex_);
   if (!open_) return false;
-  // Queued to this object: dropped unseen if the gate is destroyed before it runs.
-  QMetaObject::invokeMethod(
-      this, [this, pending] { Serve(pending); }, Qt::QueuedConnection);
+  queue_.push_back(pending);
   changed_.wait(lock, [&] { return pending->finished || !open_; });
   return pending->finished;
 }
 
-void GuiRequestGate::Serve(const std::shared_ptr<Pending>& pending) {
-  {
-    std::lock_guard lock(mutex_);
-    // A closed gate means its requester has stopped waiting: the request is dropped.
-    if (!open_) return;
+void GuiRequestGate::Serve() {
+  for (;;) {
+    std::shared_ptr<Pending> next;
+    {
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) return;
+      next = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    next->request();
+    {
+      std::lock_guard lock(mutex_);
+      next->finished = true;
+    }
+    changed_.notify_all();
   }
-  pending->request();
-  {
-    std::lock_guard lock(mutex_);
-    pending->finished = true;
-  }
-  changed_.notify_all();
 }
 
 }  // namespace kolvasko

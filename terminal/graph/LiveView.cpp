@@ -16,7 +16,12 @@ void LinkPortForPoller::ReopenPort() {
 }
 
 LiveView::LiveView(QWidget& owner, MainWindow& window, SerialLink& link, wendrix::Clock& clock)
-    : owner_(owner), mainWindow_(window), link_(link), clock_(clock), pollerPort_(link, gate_) {}
+    : owner_(owner), mainWindow_(window), link_(link), clock_(clock), pollerPort_(link, gate_) {
+  // Shorter than a frame, so every frame is shown; the workers hand over through locks of our
+  // own rather than Qt's event queue, so every crossing is visible to the thread checkers.
+  serveTimer_.setInterval(5);
+  connect(&serveTimer_, &QTimer::timeout, this, &LiveView::ServeWorkers);
+}
 
 LiveView::~LiveView() { StopLiveView(); }
 
@@ -62,15 +67,15 @@ void LiveView::OpenGraphWindow() {
   poller_ = std::make_unique<CtestThread>(pollerPort_, shared_, ProcessLatestValues(),
                                           capturedChannel_, clock_);
   poller_->Begin();
-  redraw_ = std::make_unique<CGUpdatethread>(shared_, *history_, *painter_, log_, clock_);
-  connect(redraw_.get(), &CGUpdatethread::frameReady, window_, &graph::ShowFrame,
-          Qt::QueuedConnection);
+  redraw_ = std::make_unique<CGUpdatethread>(shared_, *history_, *painter_, log_, frames_, clock_);
   redraw_->Begin();
+  serveTimer_.start();
 }
 
 void LiveView::StopLiveView() {
   if (!Running()) return;
   // Release a poller waiting for the user-interface thread before waiting for it.
+  serveTimer_.stop();
   gate_.Close();
   redraw_->RequestStop();
   poller_->RequestStop();
@@ -89,9 +94,17 @@ void LiveView::StopLiveView() {
   redraw_.reset();
   poller_.reset();
   history_.reset();
+  frames_.Take();  // a frame left over is not shown in the next live view
 }
 
 void LiveView::BrowseLogFile() { kolvasko::BrowseLogFile(mainWindow_); }
+
+void LiveView::ServeWorkers() {
+  gate_.Serve();
+  if (std::optional<QImage> frame = frames_.Take(); frame && window_ != nullptr) {
+    window_->ShowFrame(*frame);
+  }
+}
 
 void LiveView::SettingsChanged(const GraphSettings& settings) {
   settings_ = settings;

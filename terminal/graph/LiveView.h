@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 #include "serial/Clock.h"
@@ -61,12 +62,16 @@ class LiveView final : public QObject, public LiveViewControl {
  private:
   void OpenGraphWindow();
   void SettingsChanged(const GraphSettings& settings);
+  // Every few milliseconds while a live view runs: the workers' requests and the newest frame.
+  void ServeWorkers();
 
   QWidget& owner_;
   MainWindow& mainWindow_;
   SerialLink& link_;
   wendrix::Clock& clock_;
   GuiRequestGate gate_;
+  FrameMailbox frames_;
+  QTimer serveTimer_;
   LinkPortForPoller pollerPort_;
   LiveViewShared shared_;
   GraphSettings settings_;

@@ -22,7 +22,7 @@ void CGUpdatethread::Body() {
     MakeFrame(context_, RunFlag());
     // The image goes out as a copy of its own, so the next frame never paints into pixels the
     // user-interface thread is still showing.
-    if (RunFlag()) emit frameReady(context_.painter.Image().copy());
+    if (RunFlag()) mailbox_.Put(context_.painter.Image().copy());
   }
 }
 

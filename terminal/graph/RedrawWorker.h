@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 #include "serial/Clock.h"
 #include "terminal/graph/FramePainter.h"
@@ -11,6 +13,29 @@
 #include "terminal/graph/WorkerThread.h"
 
 namespace kolvasko {
+
+// The newest finished frame, from the redraw worker to the user-interface thread, which takes
+// it on its own schedule; a frame not yet taken is replaced by the next one.
+class FrameMailbox {
+ public:
+  void Put(QImage frame) {
+    std::lock_guard lock(mutex_);
+    frame_ = std::move(frame);
+    fresh_ = true;
+  }
+  // The frame put since the last take, if any.
+  std::optional<QImage> Take() {
+    std::lock_guard lock(mutex_);
+    if (!fresh_) return std::nullopt;
+    fresh_ = false;
+    return std::move(frame_);
+  }
+
+ private:
+  std::mutex mutex_;
+  QImage frame_;
+  bool fresh_ = false;
+};
 
 // What one frame works on. The history, the painter and the log belong to the redraw worker
 // while it runs.
@@ -26,23 +51,19 @@ struct FrameContext {
 void MakeFrame(FrameContext& context, const std::atomic<bool>& run);
 
 // The redraw worker: a frame on every 20 ms mark of the clock while its run flag is set, each
-// finished image handed to the user-interface thread by frameReady (queued).
+// finished image put into the mailbox for the user-interface thread.
 class CGUpdatethread final : public WorkerThread {
-  Q_OBJECT
-
  public:
   CGUpdatethread(LiveViewShared& shared, SampleHistory& history, FramePainter& painter,
-                 SampleLog& log, wendrix::Clock& clock)
-      : context_{shared, history, painter, log}, clock_(clock) {}
-
- signals:
-  void frameReady(const QImage& frame);
+                 SampleLog& log, FrameMailbox& mailbox, wendrix::Clock& clock)
+      : context_{shared, history, painter, log}, mailbox_(mailbox), clock_(clock) {}
 
  protected:
   void Body() override;
 
  private:
   FrameContext context_;
+  FrameMailbox& mailbox_;
   wendrix::Clock& clock_;
 };
 
