@@ -77,8 +77,7 @@ class Firmware final : public BoardMode {
   void EndLine(std::int64_t nowMs, std::vector<std::uint8_t>& answer) {
     const std::string line = std::move(line_);
     line_.clear();
-    const auto request =
-        std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+    const auto request = std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
     if (telemetry_.Answer(request, nowMs, answer)) return;
     switch (fault_) {
       case FirmwareFault::EchoWithoutPrompt:

@@ -81,8 +81,7 @@ std::string MemoryWriteCommand(const ParameterImage& image, int address) {
   std::string command = std::string("\r\nw ") + head;
   for (int i = 0; i < kBlockBytes; ++i) {
     char digits[4];
-    std::snprintf(digits, sizeof digits, "%02x",
-                  image[static_cast<std::size_t>(address + i)]);
+    std::snprintf(digits, sizeof digits, "%02x", image[static_cast<std::size_t>(address + i)]);
     command += digits;
   }
   return command + "\r\n";

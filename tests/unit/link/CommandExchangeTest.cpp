@@ -64,6 +64,8 @@ struct SendCase {
   std::size_t attempts;
 };
 
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+
 class SendCommandTable : public ::testing::TestWithParam<SendCase> {};
 
 TEST_P(SendCommandTable, CompletesOnEchoAndPromptOnly) {
@@ -92,26 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"EmptyEchoEndsOnFirstPrompt", "\r\n", {{"garbage>more"}}, std::nullopt, 1},
         SendCase{"EchoThenPrompt", "f M\r\n", {{"f M\r\n>"}}, std::nullopt, 1},
         SendCase{"EchoInsideOtherText", "f M\r\n", {{"\r\n>xxf Myy\r\n>"}}, std::nullopt, 1},
-        SendCase{"PromptBeforeEchoIsIgnored", "f M\r\n", {{">f M\r\n"}, {">f M"}, {">f M"}},
-                 "TimeOut", 3},
-        SendCase{"EchoWithoutPrompt", "f M\r\n", {{"f M\r\n"}, {"f M\r\n"}, {"f M\r\n"}},
-                 "TimeOut", 3},
+        SendCase{"PromptBeforeEchoIsIgnored",
+                 "f M\r\n",
+                 {{">f M\r\n"}, {">f M"}, {">f M"}},
+                 "TimeOut",
+                 3},
+        SendCase{
+            "EchoWithoutPrompt", "f M\r\n", {{"f M\r\n"}, {"f M\r\n"}, {"f M\r\n"}}, "TimeOut", 3},
         SendCase{"SilentRobot", "\r\nw 0 0af0019008982710\r\n", {}, "TimeOut", 3},
-        SendCase{"NulFirstHidesTheEcho", "f M\r\n", {{kNulThenEcho}, {kNulThenEcho}, {kNulThenEcho}},
-                 "TimeOut", 3},
+        SendCase{"NulFirstHidesTheEcho",
+                 "f M\r\n",
+                 {{kNulThenEcho}, {kNulThenEcho}, {kNulThenEcho}},
+                 "TimeOut",
+                 3},
         SendCase{"NulFirstWithEmptyEcho", "\r\n", {{std::string("\0>", 2)}}, std::nullopt, 1},
         SendCase{"ThirdAttemptSucceeds", "f M\r\n", {{""}, {""}, {"f M\r\n>"}}, std::nullopt, 3},
         // "f " of a timed-out attempt must not join "M" of the next into the echo.
-        SendCase{"BytesOfATimedOutAttemptAreDropped", "f M\r\n", {{"f "}, {"M\r\n>"}, {""}},
-                 "TimeOut", 3},
-        SendCase{"SlowBytesWithinTheSilenceLimit", "f M\r\n", {{"f M>", 1100}}, std::nullopt, 1},
-        SendCase{"SilenceBeyondTheLimitEndsTheAttempt", "f M\r\n", {{"f M>", 1300}}, "TimeOut",
+        SendCase{"BytesOfATimedOutAttemptAreDropped",
+                 "f M\r\n",
+                 {{"f "}, {"M\r\n>"}, {""}},
+                 "TimeOut",
                  3},
+        SendCase{"SlowBytesWithinTheSilenceLimit", "f M\r\n", {{"f M>", 1100}}, std::nullopt, 1},
+        SendCase{"SilenceBeyondTheLimitEndsTheAttempt", "f M\r\n", {{"f M>", 1300}}, "TimeOut", 3},
         SendCase{"MostBytesThatFit", "\r\n", {{std::string(1022, 'x') + ">"}}, std::nullopt, 1},
-        SendCase{"OverflowOnByte1024", "\r\n", {{std::string(1023, 'x') + ">"}}, "Buffer over",
-                 1},
-        SendCase{"OverflowWithoutPrompt", "f M\r\n", {{std::string(2000, 'f')}}, "Buffer over",
-                 1}),
+        SendCase{"OverflowOnByte1024", "\r\n", {{std::string(1023, 'x') + ">"}}, "Buffer over", 1},
+        SendCase{"OverflowWithoutPrompt", "f M\r\n", {{std::string(2000, 'f')}}, "Buffer over", 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SendCommand, TimeOutTakesThreeSilencesTwoReconnectsAndTheFixedWaits) {
@@ -124,8 +132,8 @@ TEST(SendCommand, TimeOutTakesThreeSilencesTwoReconnectsAndTheFixedWaits) {
   const std::int64_t attempt = 5 + 301 * 4;
   const std::int64_t reconnect = 10 + 2 + 10 + 2;
   EXPECT_EQ(b.clock.NowMs() - start, 3 * attempt + 2 * reconnect + 1);
-  EXPECT_EQ(b.line.WrittenText(), std::string("\r\n\r\nf M\r\n") + "\r\n\r\nf M\r\n" +
-                                       "\r\n\r\nf M\r\n");
+  EXPECT_EQ(b.line.WrittenText(),
+            std::string("\r\n\r\nf M\r\n") + "\r\n\r\nf M\r\n" + "\r\n\r\nf M\r\n");
 }
 
 TEST(SendCommand, SuccessWaitsFiveMillisecondsAfterTheWriteAndTwoAtTheEnd) {
@@ -252,8 +260,8 @@ TEST(TogglePort, FailuresToConnect) {
 }
 
 TEST(TogglePort, PermissionRefusalNamesTheDeviceAndItsGroup) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("wendrix-link-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("wendrix-link-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string device = (dir / "ttyACM7").string();
   std::ofstream(device).put('\0');
