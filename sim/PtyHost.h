@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/SimOptions.h"
 #include "sim/VirtualBoard.h"
@@ -28,6 +30,8 @@ class PtyHost {
   const std::string& DevicePath() const { return path_; }
   // Bytes sent to the program so far.
   long BytesSent() const { return sent_.load(); }
+  // Every byte the program has written so far, in order, as the board received them.
+  std::vector<std::uint8_t> BytesReceived() const;
 
  private:
   void Serve();
@@ -46,6 +50,8 @@ class PtyHost {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<long> sent_{0};
+  mutable std::mutex receivedMutex_;
+  std::vector<std::uint8_t> received_;
   struct Pending {
     std::int64_t dueNs;
     std::uint8_t byte;
