@@ -49,10 +49,9 @@ TEST(ParameterTransferOverPty, DefaultWritePutsExactlyItsCommandsOnTheWire) {
   options.lineRate = true;
   Session s(options);
   WriteParameters(s.rig->window, s.rig->link);
-  EXPECT_EQ(s.Wire(), std::string("\r\n\r\n") + "\r\n" + "\r\n" +
-                          "\r\nw 0 0af0019008982710\r\n" + "\r\nw 8 138800ff20050a0f\r\n" +
-                          "\r\nw 10 050a0f1900ffffff\r\n" + "\r\nw 18 ffffffffffffffff\r\n" +
-                          "\r\n" + "f M\r\n");
+  EXPECT_EQ(s.Wire(), std::string("\r\n\r\n") + "\r\n" + "\r\n" + "\r\nw 0 0af0019008982710\r\n" +
+                          "\r\nw 8 138800ff20050a0f\r\n" + "\r\nw 10 050a0f1900ffffff\r\n" +
+                          "\r\nw 18 ffffffffffffffff\r\n" + "\r\n" + "f M\r\n");
   EXPECT_EQ(s.rig->form.progress, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 0}));
   EXPECT_TRUE(s.rig->ui.messages.empty());
   EXPECT_EQ(s.board.Parameters(), *EncodeParameterImage(GainSet{}));
@@ -112,20 +111,20 @@ TEST_P(BoardFaults, GiveTheirMessageAndLeaveThePortClosed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Firmware, BoardFaults,
-    ::testing::Values(
-        FaultCase{"Silent", FirmwareFault::Silent, Text(kStrNoBoard), Text(kStrNoBoard)},
-        FaultCase{"EchoWithoutPrompt", FirmwareFault::EchoWithoutPrompt,
-                  Text(kStrNoCommD) + "TimeOut", Text(kStrNoComm)},
-        FaultCase{"PromptBeforeEcho", FirmwareFault::PromptBeforeEcho,
-                  Text(kStrNoCommB) + " 0 TimeOut", Text(kStrNoComm)},
-        FaultCase{"NulFirst", FirmwareFault::NulFirst, Text(kStrNoCommB) + " 0 TimeOut",
-                  Text(kStrNoComm)},
-        FaultCase{"EndlessOutput", FirmwareFault::EndlessOutput,
-                  Text(kStrNoCommD) + "Buffer over", Text(kStrNoComm)},
-        FaultCase{"ErrorToEverything", FirmwareFault::ErrorToEverything,
-                  Text(kStrNoCommB) + " 0 TimeOut", Text(kStrNoComm)},
-        FaultCase{"Garbage", FirmwareFault::Garbage, Text(kStrNoCommD) + "TimeOut",
-                  Text(kStrNoComm)}),
+    ::testing::Values(FaultCase{"Silent", FirmwareFault::Silent, Text(kStrNoBoard),
+                                Text(kStrNoBoard)},
+                      FaultCase{"EchoWithoutPrompt", FirmwareFault::EchoWithoutPrompt,
+                                Text(kStrNoCommD) + "TimeOut", Text(kStrNoComm)},
+                      FaultCase{"PromptBeforeEcho", FirmwareFault::PromptBeforeEcho,
+                                Text(kStrNoCommB) + " 0 TimeOut", Text(kStrNoComm)},
+                      FaultCase{"NulFirst", FirmwareFault::NulFirst,
+                                Text(kStrNoCommB) + " 0 TimeOut", Text(kStrNoComm)},
+                      FaultCase{"EndlessOutput", FirmwareFault::EndlessOutput,
+                                Text(kStrNoCommD) + "Buffer over", Text(kStrNoComm)},
+                      FaultCase{"ErrorToEverything", FirmwareFault::ErrorToEverything,
+                                Text(kStrNoCommB) + " 0 TimeOut", Text(kStrNoComm)},
+                      FaultCase{"Garbage", FirmwareFault::Garbage, Text(kStrNoCommD) + "TimeOut",
+                                Text(kStrNoComm)}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ParameterTransferOverPty, HangUpInTheMiddleOfAWriteEndsWithAMessage) {

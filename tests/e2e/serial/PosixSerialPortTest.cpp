@@ -136,8 +136,7 @@ TEST(PosixSerialPort, HangUpFailsReadsAndWritesAtOnce) {
   EXPECT_EQ(port->Read(buffer), -1);
   EXPECT_LT(MsSince(start), 1000.0);  // a failed read, not a wait for the time-out
   EXPECT_FALSE(port->Write(std::string_view("\r\n")));
-  EXPECT_EQ(OpenPosixSerialPort(path, kolvasko::SerialLink::TerminalLineSettings()).port,
-            nullptr);
+  EXPECT_EQ(OpenPosixSerialPort(path, kolvasko::SerialLink::TerminalLineSettings()).port, nullptr);
 }
 
 }  // namespace

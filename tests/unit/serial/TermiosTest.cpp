@@ -34,8 +34,8 @@ TEST(BuildTermios, TerminalLineIs115200EightDataBitsEvenParityOneStopBitRaw) {
   EXPECT_TRUE(t.c_cflag & CLOCAL);
   // No software flow control, no translation; a byte with a parity error is kept as received
   // (no INPCK, no marking, no stripping), as a driver with error-character replacement off.
-  for (const tcflag_t flag : {IXON, IXOFF, IXANY, INPCK, PARMRK, IGNPAR, ISTRIP, INLCR, IGNCR,
-                              ICRNL, IGNBRK, BRKINT}) {
+  for (const tcflag_t flag :
+       {IXON, IXOFF, IXANY, INPCK, PARMRK, IGNPAR, ISTRIP, INLCR, IGNCR, ICRNL, IGNBRK, BRKINT}) {
     EXPECT_FALSE(t.c_iflag & flag) << std::hex << flag;
   }
   EXPECT_FALSE(t.c_oflag & OPOST);
