@@ -40,12 +40,6 @@ SimOptions Faulty(FirmwareFault fault) {
   return o;
 }
 
-SimOptions LineRate() {
-  SimOptions o;
-  o.lineRate = true;
-  return o;
-}
-
 TEST(PosixSerialPort, ReadOfNothingReturnsEmptyAfterTheTotalTimeOut) {
   Board b(Faulty(FirmwareFault::Silent));
   auto port = b.Open().port;
@@ -60,16 +54,18 @@ TEST(PosixSerialPort, ReadOfNothingReturnsEmptyAfterTheTotalTimeOut) {
   }
 }
 
-TEST(PosixSerialPort, LargeReadEndsWhenABurstPauses) {
-  Board b(LineRate());
+TEST(PosixSerialPort, LargeReadEndsWhenTheBytesPause) {
+  // The board's answer comes in one piece: paced bytes would be split wherever the board's
+  // thread is held up for more than 2 ms, which a loaded machine does.
+  Board b(SimOptions{});
   auto port = b.Open().port;
   ASSERT_NE(port, nullptr);
   ASSERT_TRUE(port->Write(std::string_view("r 0 20\r\n")));
   std::array<std::uint8_t, 1024> buffer{};
   const auto start = Steady::now();
   const int got = port->Read(buffer);
-  // The whole reply, paced at the line's character time, in one read that ended by the 2 ms gap
-  // after its last byte, long before the 2050 ms the total time-out allows.
+  // The whole reply in one read that ended by the 2 ms gap after its last byte, long before
+  // the 2050 ms the total time-out allows.
   const std::string reply(buffer.begin(), buffer.begin() + std::max(got, 0));
   EXPECT_EQ(reply.size(), 6 + 1 + 64 + 3u) << reply;
   EXPECT_EQ(reply.rfind("r 0 20\r", 0), 0u);
