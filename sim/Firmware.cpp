@@ -12,6 +12,7 @@ namespace wendrix::sim {
 namespace {
 
 constexpr std::size_t kMaxLine = 256;
+constexpr std::size_t kInfraredRequestLength = 2;  // tag letter and digit, "g0" to "o1"
 
 void Append(std::vector<std::uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
@@ -78,7 +79,7 @@ class Firmware final : public BoardMode {
     const std::string line = std::move(line_);
     line_.clear();
     const auto request = std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
-    if (telemetry_.Answer(request, nowMs, answer)) return;
+    if (line.size() == kInfraredRequestLength && telemetry_.Answer(request, nowMs, answer)) return;
     switch (fault_) {
       case FirmwareFault::EchoWithoutPrompt:
         Append(answer, line + "\r\n");

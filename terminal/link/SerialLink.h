@@ -48,7 +48,9 @@ class SerialLink {
   // Connects (open the selected port and handshake) when closed, disconnects when open.
   void TogglePort();
   // Sends one command and waits for its echo and the prompt, reconnecting between attempts.
-  // nullopt on success, else the error text "TimeOut" or "Buffer over".
+  // nullopt on success, else the error text "TimeOut" or "Buffer over". An "ERROR" answer is
+  // text like any other: the attempt still ends only on the prompt after the echo, its silence
+  // limit or a full buffer, so a robot that answers everything with "ERROR" cannot hold it.
   std::optional<std::string> SendCommand(std::string_view command);
   // Opens the selected port again, without handshake (telemetry side).
   void ReopenPort();
