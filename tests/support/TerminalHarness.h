@@ -23,6 +23,8 @@ struct TerminalHarness {
         portList(std::move(ports)),
         commands(
             window, link, [this] { return portList; }, "") {
+    // Each harness has its own budget of silent handshakes, so tests do not depend on order.
+    link.UseHandshakeFailureCounterForTesting(handshakeFailures);
     commands.Initialize();
   }
 
@@ -32,6 +34,7 @@ struct TerminalHarness {
   FakeForm form;
   RecordingUi ui;
   MainWindow window;
+  HandshakeFailureCounter handshakeFailures;
   SerialLink link;
   std::vector<std::string> portList;
   TerminalCommands commands;
