@@ -173,7 +173,7 @@ void PtyHost::Serve() {
       const ssize_t got = read(master_, buffer, sizeof buffer);
       if (got > 0) {
         const auto bytes = std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got));
-        {
+        if (recordReceived_) {
           std::lock_guard lock(receivedMutex_);
           received_.insert(received_.end(), bytes.begin(), bytes.end());
         }

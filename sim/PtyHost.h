@@ -30,7 +30,10 @@ class PtyHost {
   const std::string& DevicePath() const { return path_; }
   // Bytes sent to the program so far.
   long BytesSent() const { return sent_.load(); }
-  // Every byte the program has written so far, in order, as the board received them.
+  // Keeps every byte the program writes from now on, for BytesReceived (call before Start).
+  void RecordReceivedBytes() { recordReceived_ = true; }
+  // The bytes the program has written since recording began, in order, as the board received
+  // them.
   std::vector<std::uint8_t> BytesReceived() const;
 
  private:
@@ -50,6 +53,7 @@ class PtyHost {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<long> sent_{0};
+  bool recordReceived_ = false;
   mutable std::mutex receivedMutex_;
   std::vector<std::uint8_t> received_;
   struct Pending {

@@ -19,6 +19,7 @@ using wendrix::sim::VirtualBoard;
 
 struct Session {
   explicit Session(SimOptions options) : board(options), host(board, options) {
+    host.RecordReceivedBytes();
     std::string error;
     started = host.Start(error);
     EXPECT_TRUE(started) << error;
