@@ -135,8 +135,8 @@ void ReadParameters(MainWindow& window, SerialLink& link) {
   link.TogglePort();
   window.EnableOperationControls(false);
   if (link.Port() == nullptr) {
+    // Nothing was read: the form's values are as unwritten as before.
     window.EnableOperationControls(true);
-    window.SetModified(0);
     return;
   }
   std::optional<ParameterImage> image;

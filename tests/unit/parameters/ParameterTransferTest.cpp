@@ -268,12 +268,15 @@ TEST(ReadParameters, SilentAfterTheConnectKeepsTheMark) {
   EXPECT_TRUE(r.rig.form.ControlEnabled(kIdWrite));
 }
 
-TEST(ReadParameters, FailedConnectShowsOnlyItsOwnMessage) {
+// Regression: a read that never connected used to clear the mark, so the live view no longer
+// warned about values that were never written.
+TEST(ReadParameters, FailedConnectShowsOnlyItsOwnMessageAndKeepsTheMark) {
   Robot r;
+  r.rig.window.SetModified(1);
   r.rig.form.shown.portIndex = -1;
   ReadParameters(r.rig.window, r.rig.link);
   EXPECT_EQ(r.rig.MessageTexts(), std::vector<std::string>{Text(kStrSelectPort)});
-  EXPECT_EQ(r.rig.window.Modified(), 0);
+  EXPECT_EQ(r.rig.window.Modified(), 1);
   EXPECT_TRUE(r.line.written.empty());
 }
 
