@@ -99,6 +99,11 @@ void PtyHost::HangUp() {
   running_ = false;
 }
 
+std::vector<std::uint8_t> PtyHost::BytesReceived() const {
+  std::lock_guard lock(receivedMutex_);
+  return received_;
+}
+
 int PtyHost::CurrentBaud() const {
   termios t{};
   if (device_ < 0 || tcgetattr(device_, &t) != 0) return 0;
@@ -168,6 +173,10 @@ void PtyHost::Serve() {
       const ssize_t got = read(master_, buffer, sizeof buffer);
       if (got > 0) {
         const auto bytes = std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got));
+        if (recordReceived_) {
+          std::lock_guard lock(receivedMutex_);
+          received_.insert(received_.end(), bytes.begin(), bytes.end());
+        }
         if (options_.lineRate) {
           // The bytes reach the board only once the line has carried them.
           inputFreeNs_ = std::max(NowNs(), inputFreeNs_) + got * CharTimeNs(baud);
