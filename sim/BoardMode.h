@@ -12,10 +12,10 @@ struct BoardMemory {
   // The 32-byte parameter block at address 0 of the robot's memory. It starts differing from
   // the terminal's defaults, with bytes 11 and 21 to 31 not 0xFF, so a read and a later write
   // are both visible.
-  std::array<std::uint8_t, 32> parameters = {
-      0x0b, 0xb8, 0x01, 0xf4, 0x07, 0xd0, 0x2a, 0xf8, 0x11, 0x94, 0x80, 0x5a, 0x28, 0x04, 0x0b,
-      0x10, 0x06, 0x0c, 0x12, 0x1e, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99,
-      0xaa, 0xbb};
+  std::array<std::uint8_t, 32> parameters = {0x0b, 0xb8, 0x01, 0xf4, 0x07, 0xd0, 0x2a, 0xf8,
+                                             0x11, 0x94, 0x80, 0x5a, 0x28, 0x04, 0x0b, 0x10,
+                                             0x06, 0x0c, 0x12, 0x1e, 0x00, 0x11, 0x22, 0x33,
+                                             0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb};
   // The CPU board's flash, 1 MiB, erased.
   std::vector<std::uint8_t> flash = std::vector<std::uint8_t>(0x100000, 0xFF);
   // Set by the boot ROM once it has loaded and started a transfer program: from then on the
@@ -23,6 +23,8 @@ struct BoardMemory {
   bool transferProgramRunning = false;
   // The transfer program as the boot ROM received it.
   std::vector<std::uint8_t> transferProgram;
+  // The address of every block the transfer program wrote, in order.
+  std::vector<std::uint32_t> blockWrites;
 };
 
 // One behaviour of the virtual board: the robot's firmware, the boot ROM or the transfer
