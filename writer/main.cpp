@@ -4,16 +4,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "serial/Clock.h"
 #include "serial/PosixSerialPort.h"
@@ -23,6 +20,7 @@
 #include "writer/ProgressDialog.h"
 #include "writer/WriteWorker.h"
 #include "writer/WriterPaths.h"
+#include "writer/WriterSession.h"
 #include "writer/WriterStrings.h"
 
 namespace {
@@ -93,22 +91,7 @@ int main(int argc, char** argv) {
   DialogProgress progress(dialog, *presenter, abortRequest);
   wendrix::PosixPortOpener opener;
   wendrix::SteadyClock clock;
-  std::thread worker;
-  QTimer::singleShot(0, &dialog, [&] {
-    worker = std::thread([&] {
-      WriteWorker(job, opener, clock, progress);
-      progress.MarkFinished();
-    });
-  });
   CloseOnTerminationSignals(dialog);
-  dialog.exec();
-
-  // The dialog has ended. A worker still running finishes the block in progress (and says that
-  // the write was cut short) or stops at its next wait; the boxes it shows need the event loop.
-  QEventLoop waitForWorker;
-  QObject::connect(&progress, &DialogProgress::WorkerFinished, &waitForWorker, &QEventLoop::quit,
-                   Qt::QueuedConnection);
-  if (worker.joinable() && !progress.Finished()) waitForWorker.exec();
-  if (worker.joinable()) worker.join();
+  RunProgressDialog(dialog, progress, [&] { WriteWorker(job, opener, clock, progress); });
   return 0;
 }
