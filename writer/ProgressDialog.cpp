@@ -20,7 +20,8 @@ class DialogUnits {
     y_ = m.height() / 8.0;
   }
   QRect Rect(int left, int top, int width, int height) const {
-    return QRect(X(left), Y(top), X(width), Y(height));
+    // From the edges, so controls that end on the same unit end on the same pixel.
+    return QRect(X(left), Y(top), X(left + width) - X(left), Y(top + height) - Y(top));
   }
   int X(int units) const { return qRound(units * x_); }
   int Y(int units) const { return qRound(units * y_); }
