@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic xvfb xauth xdotool imagemagick srecord
+  qt6-translations-l10n fonts-ipafont-gothic xvfb xauth xdotool imagemagick srecord
 )
 
 missing=()

@@ -85,10 +85,10 @@ class PosixSerialPort final : public SerialPort {
 
   int Read(std::span<std::uint8_t> buffer) override {
     const std::int64_t start = MonotonicMicros();
-    const std::int64_t total =
-        (static_cast<std::int64_t>(timeouts_.constantMs) +
-         static_cast<std::int64_t>(timeouts_.multiplierMs) * static_cast<std::int64_t>(buffer.size())) *
-        1000;
+    const std::int64_t total = (static_cast<std::int64_t>(timeouts_.constantMs) +
+                                static_cast<std::int64_t>(timeouts_.multiplierMs) *
+                                    static_cast<std::int64_t>(buffer.size())) *
+                               1000;
     const std::int64_t totalDeadline = start + total;
     std::size_t got = 0;
     while (got < buffer.size()) {

@@ -156,7 +156,8 @@ void PtyHost::Serve() {
     Flush();
     if (!running_) break;
     std::int64_t waitNs = 1000000;  // wake at least every millisecond for Idle
-    if (!pending_.empty()) waitNs = std::clamp<std::int64_t>(pending_.front().dueNs - NowNs(), 0, waitNs);
+    if (!pending_.empty())
+      waitNs = std::clamp<std::int64_t>(pending_.front().dueNs - NowNs(), 0, waitNs);
     pollfd p{master_, POLLIN, 0};
     timespec ts{0, static_cast<long>(waitNs)};
     const int r = ppoll(&p, 1, &ts, nullptr);

@@ -20,8 +20,8 @@ const std::map<std::string, FirmwareFault>& FirmwareFaults() {
 
 const std::map<std::string, BootFault>& BootFaults() {
   static const std::map<std::string, BootFault> table = {
-      {"boot-no-answer", BootFault::NoAnswer},   {"boot-wrong-sync", BootFault::WrongSync},
-      {"boot-wrong-echo", BootFault::WrongEcho}, {"ack-ff", BootFault::AckFF},
+      {"boot-no-answer", BootFault::NoAnswer},     {"boot-wrong-sync", BootFault::WrongSync},
+      {"boot-wrong-echo", BootFault::WrongEcho},   {"ack-ff", BootFault::AckFF},
       {"flip-read-back", BootFault::FlipReadBack}, {"drop-read-back", BootFault::DropReadBack},
   };
   return table;

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -70,7 +73,14 @@ std::unique_ptr<MessagePresenter> MakePresenter() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The look of a Windows dialog, Japanese faces and Japanese texts on Qt's own buttons.
+  QApplication::setStyle("Windows");
   QFont::insertSubstitutions("MS UI Gothic", {"IPAGothic", "Noto Sans CJK JP"});
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTexts);
+  }
   const std::unique_ptr<MessagePresenter> presenter = MakePresenter();
 
   const WriterCommandLine command = ParseWriterCommandLine({argv + 1, argv + argc});

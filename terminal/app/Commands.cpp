@@ -63,6 +63,8 @@ void TerminalCommands::PortListDropDown() {
 
 void TerminalCommands::UserEdited() { window_.SetModified(1); }
 
+void TerminalCommands::RouteRadioClicked() { window_.SetModified(1); }
+
 void TerminalCommands::ModeRadioClicked(int index) {
   window_.SetModified(1);
   // Provisional: ReadGainSetFromForm recomputes Mode from the form before any write or save.

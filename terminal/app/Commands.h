@@ -25,7 +25,9 @@ class TerminalCommands {
  public:
   TerminalCommands(MainWindow& window, SerialLink& link, PortListSource listPorts,
                    std::string programDir)
-      : window_(window), link_(link), listPorts_(std::move(listPorts)),
+      : window_(window),
+        link_(link),
+        listPorts_(std::move(listPorts)),
         programDir_(std::move(programDir)) {}
 
   void SetLiveView(LiveViewControl* liveView) { liveView_ = liveView; }
@@ -36,8 +38,10 @@ class TerminalCommands {
   void Command(int id);
   // The port combo's list is about to drop down.
   void PortListDropDown();
-  // The user changed an edit's text, the channel combo's selection or clicked a route radio.
+  // The user changed an edit's text or the channel combo's selection.
   void UserEdited();
+  // Route radio 1051 "USB" or 1052 "赤外線" clicked.
+  void RouteRadioClicked();
   // Mode radio 1010 (index 0) or 1011 (index 1) clicked.
   void ModeRadioClicked(int index);
   // Check box 1024 "グラフ表示" clicked.

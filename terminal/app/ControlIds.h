@@ -48,7 +48,7 @@ enum MenuId : int {
 
 // The thirteen edit fields bound to stored texts, in the order of StoredValues::texts.
 inline constexpr std::array<int, 13> kEditIds = {
-    kIdGainEnP, kIdGainEnD, kIdGainGyI, kIdGainGyP, kIdGainGyD, kIdLineP1,   kIdLineP2,
+    kIdGainEnP, kIdGainEnD, kIdGainGyI, kIdGainGyP, kIdGainGyD,   kIdLineP1,   kIdLineP2,
     kIdLineP3,  kIdLineD1,  kIdLineD2,  kIdLineD3,  kIdLineSpeed, kIdPadSpeed,
 };
 

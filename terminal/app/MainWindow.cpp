@@ -6,7 +6,8 @@
 namespace kolvasko {
 
 void MainWindow::EnableOperationControls(bool on) {
-  for (const int id : {kIdWrite, kIdRead, kIdDefaults, kIdPortCombo}) form_.SetControlEnabled(id, on);
+  for (const int id : {kIdWrite, kIdRead, kIdDefaults, kIdPortCombo})
+    form_.SetControlEnabled(id, on);
   if (values_.graphDisplayCheck == 1) form_.SetControlEnabled(kIdGraphButton, on);
 }
 

@@ -62,8 +62,8 @@ std::int32_t CAtoi(const std::string& text) {
 
 std::string FormatFixed(double value, int decimals) {
   char buffer[512];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, decimals);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (result.ec != std::errc()) return std::isnan(value) ? "nan" : "inf";
   return std::string(buffer, result.ptr);
 }

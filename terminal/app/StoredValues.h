@@ -11,13 +11,13 @@ namespace kolvasko {
 // controls in, ShowFormValues copies these out to the controls.
 struct StoredValues {
   std::array<std::string, kEditIds.size()> texts;  // by position in kEditIds
-  int portIndex = 0;          // selection of combo 1004, -1 = nothing selected
-  int modeRadio = 0;          // 0 = "通常", 1 = "ライントレース"
-  int graphDisplayCheck = 0;  // check box 1024
-  int fileOutputCheck = 0;    // check box 1033
-  int channelIndex = 0;       // selection of combo 1036
-  int routeRadio = 0;         // 0 = "USB", 1 = "赤外線"
-  std::string logPathText;    // edit 1016
+  int portIndex = 0;                               // selection of combo 1004, -1 = nothing selected
+  int modeRadio = 0;                               // 0 = "通常", 1 = "ライントレース"
+  int graphDisplayCheck = 0;                       // check box 1024
+  int fileOutputCheck = 0;                         // check box 1033
+  int channelIndex = 0;                            // selection of combo 1036
+  int routeRadio = 0;                              // 0 = "USB", 1 = "赤外線"
+  std::string logPathText;                         // edit 1016
 
   std::string& Text(int editId);
   const std::string& Text(int editId) const;

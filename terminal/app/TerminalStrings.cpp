@@ -28,7 +28,10 @@ const std::string& Text(int id) {
       {kStrLogWriteFailed, "ログファイルに書き込めません"},
       // %1: device path, %2: the group owning it.
       {kStrPortPermissionHint,
-       "%1 を開く権限がありません。\nこのユーザーを %2 グループに追加し、ログインし直してください。"},
+       "%1 を開く権限がありません。\nこのユーザーを %2 "
+       "グループに追加し、ログインし直してください。"},
+      // %1: file name.
+      {kStrReplaceQuestion, "%1 は既に存在します。\n置き換えますか?"},
   };
   static const std::string empty;
   const auto it = table.find(id);

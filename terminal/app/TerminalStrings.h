@@ -27,6 +27,7 @@ enum StringId : int {
   kStrNoCommF = 121,
   kStrLogWriteFailed = 122,
   kStrPortPermissionHint = 123,
+  kStrReplaceQuestion = 124,
 };
 
 // The text of `id`, empty when the table has none.

@@ -1,14 +1,41 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "terminal/parameters/GainSet.h"
+
 namespace kolvasko {
 
 class MainWindow;
 
-// Menu 57601 "ファイルを開く".
+// The filter of both parameter file dialogs.
+inline constexpr const char* kParameterFileFilter = "TEXT Files (*.txt)|*.txt;||";
+// The longest path the terminal's file dialogs hand out, in characters.
+inline constexpr std::size_t kMaxParameterPathChars = 259;
+
+// Menu 57601 "ファイルを開く": asks for a file and loads it into the GainSet and the form.
 void OpenParameterFile(MainWindow& window);
-// Menu 57604 "ファイルへ保存".
+// Menu 57604 "ファイルへ保存": asks for a file name and writes the form into it.
 void SaveParameterFileAs(MainWindow& window);
-// Menu 57603 "上書保存".
+// Menu 57603 "上書保存": writes into the current file, or asks for a name when there is none.
 void SaveParameterFile(MainWindow& window);
+// Takes the form into the GainSet and writes it to `path`. Returns false (after message 115)
+// when the file could not be written; the old file, the mark and the current file path are then
+// as they were.
+bool WriteParameterFile(MainWindow& window, const std::string& path);
+
+// Appends ".txt" unless ".txt" or ".TXT" occurs anywhere in the path (case-sensitive search,
+// folders included).
+std::string CompleteTxtExtension(const std::string& path);
+
+// Applies one line "key=value" to `gains` when its key is one of the fifteen; other lines are
+// ignored. Every "=" and blank is removed from the value; tabs stay.
+void ApplyParameterLine(std::string_view line, GainSet& gains);
+// Applies every line of a file's content (lines end at LF; a CR before the LF is dropped; a last
+// line without a line end counts) on top of `gains`.
+GainSet ParseParameterText(std::string_view content, GainSet gains);
+// The fifteen lines of a parameter file, each ended by CR LF.
+std::string FormatParameterText(const GainSet& gains);
 
 }  // namespace kolvasko

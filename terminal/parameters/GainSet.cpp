@@ -50,7 +50,8 @@ std::optional<ParameterImage> EncodeParameterImage(const GainSet& g) {
   image[12] = static_cast<std::uint8_t>(1280 / g.Pad_Spd);
   const double lines[] = {g.Line_Gain_P1, g.Line_Gain_P2, g.Line_Gain_P3,
                           g.Line_Gain_D1, g.Line_Gain_D2, g.Line_Gain_D3};
-  for (std::size_t i = 0; i < 6; ++i) image[13 + i] = static_cast<std::uint8_t>(Scaled(lines[i], 10.0));
+  for (std::size_t i = 0; i < 6; ++i)
+    image[13 + i] = static_cast<std::uint8_t>(Scaled(lines[i], 10.0));
   image[19] = static_cast<std::uint8_t>(g.Line_Speed & 0xFF);
   image[20] = static_cast<std::uint8_t>(g.Log_OutMode & 0xFF);
   return image;
@@ -91,8 +92,8 @@ GainSet GainSetFromValues(const StoredValues& v) {
   g.Line_Gain_D3 = CAtof(v.Text(kIdLineD3));
   g.Pad_Spd = CAtoi(v.Text(kIdPadSpeed));
   g.Line_Speed = CAtoi(v.Text(kIdLineSpeed));
-  g.Mode = static_cast<std::uint8_t>((v.graphDisplayCheck == 1 ? 0x80 : 0) +
-                                     (v.modeRadio == 1 ? 2 : 0));
+  g.Mode =
+      static_cast<std::uint8_t>((v.graphDisplayCheck == 1 ? 0x80 : 0) + (v.modeRadio == 1 ? 2 : 0));
   g.Log_OutMode = v.routeRadio == 0 ? 0 : v.channelIndex + 1;
   return g;
 }

@@ -31,9 +31,8 @@ bool FakeSerialPort::Write(std::span<const std::uint8_t> bytes) {
 int FakeSerialPort::Read(std::span<std::uint8_t> buffer) {
   if (line_.hungUp_) return -1;
   VirtualClock& clock = line_.clock_;
-  const std::int64_t deadline =
-      clock.NowMs() + timeouts_.constantMs +
-      timeouts_.multiplierMs * static_cast<std::int64_t>(buffer.size());
+  const std::int64_t deadline = clock.NowMs() + timeouts_.constantMs +
+                                timeouts_.multiplierMs * static_cast<std::int64_t>(buffer.size());
   std::size_t got = 0;
   std::int64_t lastByteAt = 0;
   auto& incoming = line_.incoming_;

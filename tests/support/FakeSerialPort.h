@@ -28,7 +28,7 @@ class FakeLine {
   void HangUp() { hungUp_ = true; }
 
   std::function<void(std::span<const std::uint8_t>)> onWrite;
-  std::vector<std::uint8_t> written;             // every byte written, across opens
+  std::vector<std::uint8_t> written;              // every byte written, across opens
   std::vector<std::vector<std::uint8_t>> writes;  // each write on its own
   int opens = 0;
   int closes = 0;

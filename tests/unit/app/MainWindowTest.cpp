@@ -17,8 +17,12 @@ using testing::RecordingUi;
 
 struct Terminal {
   explicit Terminal(std::vector<std::string> ports)
-      : line(clock), opener(line), window(form, ui), link(window, opener, clock),
-        commands(window, link, [this] { return portList; }, "/opt/wendrix/") {
+      : line(clock),
+        opener(line),
+        window(form, ui),
+        link(window, opener, clock),
+        commands(
+            window, link, [this] { return portList; }, "/opt/wendrix/") {
     portList = std::move(ports);
     commands.Initialize();
   }
@@ -39,7 +43,8 @@ TEST(MainWindowStartUp, WithoutPorts) {
   EXPECT_EQ(t.window.Modified(), 0);
   EXPECT_EQ(t.form.shown.Text(kIdGainGyP), "10.0000");
   EXPECT_EQ(t.form.shown.portIndex, -1);
-  for (int id : {kIdWrite, kIdRead, kIdDefaults, kIdPortCombo}) EXPECT_TRUE(t.form.ControlEnabled(id));
+  for (int id : {kIdWrite, kIdRead, kIdDefaults, kIdPortCombo})
+    EXPECT_TRUE(t.form.ControlEnabled(id));
   EXPECT_FALSE(t.form.ControlEnabled(kIdGraphButton));
   EXPECT_FALSE(t.form.ControlEnabled(kIdRouteInfrared));
   EXPECT_FALSE(t.form.ControlEnabled(kIdChannelCombo));
@@ -115,7 +120,7 @@ TEST(PortList, DropDownKeepsThePositionAndTypedTexts) {
   Terminal t({"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2"});
   t.form.shown.portIndex = 1;
   t.window.TakeFormValues();
-  t.form.shown.Text(kIdGainGyP) = "7.5";  // typed, not yet taken
+  t.form.shown.Text(kIdGainGyP) = "7.5";          // typed, not yet taken
   t.portList = {"/dev/ttyUSB0", "/dev/ttyUSB2"};  // USB1 pulled out
   t.commands.PortListDropDown();
   EXPECT_EQ(t.form.shown.portIndex, 1);

@@ -8,10 +8,9 @@
 namespace kolvasko {
 namespace {
 
-constexpr ParameterImage kDefaultImage = {0x0a, 0xf0, 0x01, 0x90, 0x08, 0x98, 0x27, 0x10,
-                                          0x13, 0x88, 0x00, 0xff, 0x20, 0x05, 0x0a, 0x0f,
-                                          0x05, 0x0a, 0x0f, 0x19, 0x00, 0xff, 0xff, 0xff,
-                                          0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+constexpr ParameterImage kDefaultImage = {
+    0x0a, 0xf0, 0x01, 0x90, 0x08, 0x98, 0x27, 0x10, 0x13, 0x88, 0x00, 0xff, 0x20, 0x05, 0x0a, 0x0f,
+    0x05, 0x0a, 0x0f, 0x19, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 TEST(ParameterImage, DefaultsEncodeToTheRobotsBytesAndBack) {
   const auto image = EncodeParameterImage(GainSet{});
@@ -31,7 +30,11 @@ struct EncodeCase {
 };
 
 const EncodeCase kEncodeCases[] = {
-    {"gain 1.001 truncates to 1000", [](GainSet& g) { g.Gain_EN_P = 1.001; }, true, 0, {0x03, 0xe8}},
+    {"gain 1.001 truncates to 1000",
+     [](GainSet& g) { g.Gain_EN_P = 1.001; },
+     true,
+     0,
+     {0x03, 0xe8}},
     {"gain 0.0005 truncates to 0", [](GainSet& g) { g.Gain_EN_D = 0.0005; }, true, 2, {0x00, 0x00}},
     {"gain 65.535 is the top", [](GainSet& g) { g.Gain_GY_P = 65.535; }, true, 6, {0xff, 0xff}},
     {"gain 65.536 fails", [](GainSet& g) { g.Gain_GY_P = 65.536; }, false, 0, {}},
@@ -72,8 +75,8 @@ TEST(ParameterImage, DecodeCases) {
   const struct {
     std::uint8_t byte12;
     std::int32_t padSpeed;
-  } padCases[] = {{32, 40}, {29, 44}, {0xff, 5}, {1, 0}, {2, 128}, {3, 170}, {4, 64}, {5, 0},
-                  {0, 0}};
+  } padCases[] = {{32, 40}, {29, 44}, {0xff, 5}, {1, 0}, {2, 128},
+                  {3, 170}, {4, 64},  {5, 0},    {0, 0}};
   for (const auto& c : padCases) {
     ParameterImage image = kDefaultImage;
     image[12] = c.byte12;

@@ -1,0 +1,363 @@
+#include "terminal/app/CKolvaskoDlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "terminal/app/AppLook.h"
+#include "terminal/app/Commands.h"
+#include "terminal/app/ControlIds.h"
+#include "terminal/app/TerminalStrings.h"
+
+namespace kolvasko {
+namespace {
+
+// Client size of dialog 102 in dialog units.
+constexpr int kClientWidthDu = 331;
+constexpr int kClientHeightDu = 282;
+// The visible height of a drop-down combo box; the template's height is its list's.
+constexpr int kComboHeightDu = 14;
+
+struct LabelSpec {
+  const char* text;
+  int x, y, w, h;
+};
+
+// Static texts of dialog 102. Their widths are what fits before the next control.
+constexpr LabelSpec kLabels[] = {
+    {"COMポート", 25, 19, 50, 8},
+    {"モード", 26, 51, 30, 8},
+    {"本体角度（積分）", 15, 85, 78, 14},
+    {"本体角速度（比例）", 15, 104, 78, 14},
+    {"本体角加速度（微分）", 15, 122, 78, 14},
+    {"位置（積分）", 184, 82, 62, 14},
+    {"速度（比例）", 184, 102, 62, 14},
+    {"ゲームパッドでの速度", 18, 180, 75, 14},
+    {"ライントレースでの速度", 18, 197, 75, 14},
+    {"比例（P)", 184, 180, 37, 14},
+    {"微分（D）", 184, 197, 37, 14},
+    {"ライントレースセンサ感度", 184, 157, 130, 8},
+    {"内側", 222, 170, 24, 8},
+    {"外側", 277, 170, 24, 8},
+};
+
+struct GroupSpec {
+  const char* title;
+  int x, y, w, h;
+};
+
+constexpr GroupSpec kGroups[] = {
+    {"モード", 7, 35, 315, 31},
+    {"ジャイロゲイン", 7, 71, 163, 73},
+    {"エンコーダゲイン", 176, 71, 146, 53},
+    {"設定", 7, 148, 315, 70},
+    {"グラフ設定", 7, 222, 315, 53},
+};
+
+struct EditSpec {
+  int id;
+  int x, y, w, h;
+  bool rightAligned;
+};
+
+constexpr EditSpec kEdits[] = {
+    {kIdGainGyI, 94, 85, 68, 14, true},     {kIdGainGyP, 94, 104, 68, 14, true},
+    {kIdGainGyD, 94, 122, 68, 14, true},    {kIdGainEnP, 248, 82, 68, 14, true},
+    {kIdGainEnD, 248, 102, 68, 14, true},   {kIdPadSpeed, 94, 180, 68, 14, false},
+    {kIdLineSpeed, 94, 197, 68, 14, false}, {kIdLineP1, 222, 180, 20, 14, false},
+    {kIdLineP2, 249, 180, 20, 14, false},   {kIdLineP3, 275, 180, 20, 14, false},
+    {kIdLineD1, 222, 197, 20, 14, false},   {kIdLineD2, 249, 197, 20, 14, false},
+    {kIdLineD3, 275, 197, 20, 14, false},
+};
+
+struct ButtonSpec {
+  int id;
+  const char* text;
+  int x, y, w, h;
+};
+
+constexpr ButtonSpec kButtons[] = {
+    {kIdRead, "読み込み", 168, 7, 50, 14},    {kIdWrite, "書込み", 220, 7, 50, 14},
+    {kIdDefaults, "初期値", 272, 7, 50, 14},  {kIdGraphButton, "グラフ表示", 10, 235, 49, 15},
+    {kIdBrowse, "参照...", 291, 257, 28, 15},
+};
+
+const char* const kChannelItems[] = {"角度",       "角速度",     "角加速度",
+                                     "右車輪位置", "左車輪位置", "右車輪速度",
+                                     "左車輪速度", "右出力",     "左出力"};
+
+template <typename Widget>
+Widget* Place(Widget* widget, QRect rect) {
+  widget->setGeometry(rect);
+  return widget;
+}
+
+// The substitute Japanese faces run wider than the original one: a check box or radio button
+// whose text would be cut is set with tighter letter spacing until it fits.
+void FitText(QAbstractButton* button) {
+  for (int percent = 98; percent >= 80 && button->sizeHint().width() > button->width();
+       percent -= 2) {
+    QFont font = button->font();
+    font.setLetterSpacing(QFont::PercentageSpacing, percent);
+    button->setFont(font);
+  }
+}
+
+void SetGroupIndex(QButtonGroup* group, int index) {
+  // An exclusive group cannot uncheck its last button: index -1 checks none.
+  group->setExclusive(false);
+  for (QAbstractButton* b : group->buttons()) b->setChecked(group->id(b) == index);
+  group->setExclusive(true);
+}
+
+}  // namespace
+
+void PortComboBox::showPopup() {
+  if (aboutToDropDown) aboutToDropDown();
+  QComboBox::showPopup();
+}
+
+CKolvaskoDlg::CKolvaskoDlg(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle("Wendrixプログラマ");
+  setWindowIcon(RobotIcon());
+  setFont(DialogFont());
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setFont(DialogFont());
+  layout->setMenuBar(menuBar_);
+  auto* area = new QWidget(this);
+  const QRect client = DialogUnits(0, 0, kClientWidthDu, kClientHeightDu);
+  area->setFixedSize(client.size());
+  layout->addWidget(area);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  BuildControls(area);
+  BuildMenu();
+}
+
+void CKolvaskoDlg::BuildControls(QWidget* area) {
+  // Group boxes first, so the controls inside them are stacked above.
+  for (const GroupSpec& g : kGroups) {
+    Place(new QGroupBox(QString::fromUtf8(g.title), area), DialogUnits(g.x, g.y, g.w, g.h));
+  }
+  for (const LabelSpec& l : kLabels) {
+    auto* label =
+        Place(new QLabel(QString::fromUtf8(l.text), area), DialogUnits(l.x, l.y, l.w, l.h));
+    label->setAlignment(Qt::AlignLeft | (l.h > 8 ? Qt::AlignVCenter : Qt::AlignTop));
+  }
+
+  // Wider than a "com3" list needs: Linux device paths such as /dev/ttyUSB0 are longer. It
+  // still ends well before the read button.
+  portCombo_ = Place(new PortComboBox(area), DialogUnits(78, 16, 86, kComboHeightDu));
+  portCombo_->setEditable(true);
+  portCombo_->setInsertPolicy(QComboBox::NoInsert);
+  controls_[kIdPortCombo] = portCombo_;
+
+  for (const ButtonSpec& b : kButtons) {
+    auto* button =
+        Place(new QPushButton(QString::fromUtf8(b.text), area), DialogUnits(b.x, b.y, b.w, b.h));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    controls_[b.id] = button;
+  }
+
+  progress_ = Place(new QProgressBar(area), DialogUnits(168, 23, 153, 13));
+  progress_->setTextVisible(false);
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  controls_[kIdProgress] = progress_;
+
+  modeGroup_ = new QButtonGroup(this);
+  auto* normal = Place(new QRadioButton("通常", area), DialogUnits(58, 49, 30, 10));
+  auto* lineTrace = Place(new QRadioButton("ライントレース", area), DialogUnits(90, 49, 51, 10));
+  modeGroup_->addButton(normal, 0);
+  modeGroup_->addButton(lineTrace, 1);
+  controls_[kIdModeNormal] = normal;
+  controls_[kIdModeLineTrace] = lineTrace;
+
+  FitText(lineTrace);
+
+  graphCheck_ = Place(new QCheckBox("グラフ表示", area), DialogUnits(147, 49, 44, 10));
+  FitText(graphCheck_);
+  controls_[kIdGraphCheck] = graphCheck_;
+
+  for (const EditSpec& e : kEdits) {
+    auto* edit = Place(new QLineEdit(area), DialogUnits(e.x, e.y, e.w, e.h));
+    edit->setAlignment(e.rightAligned ? Qt::AlignRight | Qt::AlignVCenter
+                                      : Qt::AlignLeft | Qt::AlignVCenter);
+    controls_[e.id] = edit;
+  }
+
+  routeGroup_ = new QButtonGroup(this);
+  auto* usb = Place(new QRadioButton("USB", area), DialogUnits(70, 235, 29, 10));
+  auto* infrared = Place(new QRadioButton("赤外線", area), DialogUnits(122, 234, 37, 10));
+  infrared->setEnabled(false);  // changed only by showing a GainSet
+  routeGroup_->addButton(usb, 0);
+  routeGroup_->addButton(infrared, 1);
+  controls_[kIdRouteUsb] = usb;
+  controls_[kIdRouteInfrared] = infrared;
+
+  channelCombo_ = Place(new QComboBox(area), DialogUnits(163, 233, 59, kComboHeightDu));
+  for (const char* item : kChannelItems) channelCombo_->addItem(QString::fromUtf8(item));
+  channelCombo_->setEnabled(false);
+  controls_[kIdChannelCombo] = channelCombo_;
+
+  fileOutputCheck_ = Place(new QCheckBox("ファイル出力", area), DialogUnits(66, 257, 45, 15));
+  FitText(fileOutputCheck_);
+  controls_[kIdFileOutput] = fileOutputCheck_;
+
+  logPath_ = Place(new QLineEdit(area), DialogUnits(115, 257, 174, 15));
+  logPath_->setReadOnly(true);
+  logPath_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  controls_[kIdLogPath] = logPath_;
+}
+
+void CKolvaskoDlg::BuildMenu() {
+  struct Item {
+    int id;
+    const char* text;
+  };
+  struct Popup {
+    const char* title;
+    std::vector<Item> items;
+  };
+  const Popup popups[] = {
+      {"ファイル",
+       {{kMenuOpenFile, "ファイルを開く"},
+        {kMenuSaveFileAs, "ファイルへ保存"},
+        {kMenuSaveFile, "上書保存"}}},
+      {"設定",
+       {{kMenuReadRom, "ROMから読込み"},
+        {kMenuWriteRom, "ROMへ書込み"},
+        {kMenuDefaults, "初期値へ戻す"}}},
+      {"ヘルプ", {{kMenuFirmware, "ファームウェアの書き換え"}}},
+  };
+  for (const Popup& popup : popups) {
+    QMenu* menu = menuBar_->addMenu(QString::fromUtf8(popup.title));
+    menu->setFont(DialogFont());  // a popup is a window of its own and inherits no font
+    for (const Item& item : popup.items) {
+      QAction* action = menu->addAction(QString::fromUtf8(item.text));
+      action->setData(item.id);
+    }
+  }
+}
+
+void CKolvaskoDlg::Bind(TerminalCommands& commands) {
+  commands_ = &commands;
+  TerminalCommands* c = &commands;
+  for (const int id : {kIdWrite, kIdRead, kIdDefaults, kIdGraphButton, kIdBrowse}) {
+    connect(static_cast<QPushButton*>(controls_[id]), &QPushButton::clicked, this,
+            [c, id] { c->Command(id); });
+  }
+  connect(menuBar_, &QMenuBar::triggered, this,
+          [c](QAction* action) { c->Command(action->data().toInt()); });
+  portCombo_->aboutToDropDown = [c] { c->PortListDropDown(); };
+  for (const EditSpec& e : kEdits) {
+    connect(static_cast<QLineEdit*>(controls_[e.id]), &QLineEdit::textEdited, this,
+            [c] { c->UserEdited(); });
+  }
+  connect(channelCombo_, &QComboBox::activated, this, [c] { c->UserEdited(); });
+  connect(modeGroup_, &QButtonGroup::idClicked, this,
+          [c](int index) { c->ModeRadioClicked(index); });
+  connect(routeGroup_, &QButtonGroup::idClicked, this, [c] { c->RouteRadioClicked(); });
+  connect(graphCheck_, &QCheckBox::clicked, this, [c] { c->GraphCheckClicked(); });
+}
+
+void CKolvaskoDlg::ReadControls(StoredValues& v) {
+  for (std::size_t i = 0; i < kEditIds.size(); ++i) {
+    v.texts[i] = static_cast<QLineEdit*>(controls_[kEditIds[i]])->text().toStdString();
+  }
+  v.portIndex = portCombo_->currentIndex();
+  v.modeRadio = modeGroup_->checkedId();
+  v.graphDisplayCheck = graphCheck_->isChecked() ? 1 : 0;
+  v.fileOutputCheck = fileOutputCheck_->isChecked() ? 1 : 0;
+  v.channelIndex = channelCombo_->currentIndex();
+  v.routeRadio = routeGroup_->checkedId();
+  v.logPathText = logPath_->text().toStdString();
+}
+
+void CKolvaskoDlg::WriteControls(const StoredValues& v) {
+  auto setText = [](QLineEdit* edit, const std::string& text) {
+    const QString qtext = QString::fromStdString(text);
+    if (edit->text() != qtext) edit->setText(qtext);
+  };
+  for (std::size_t i = 0; i < kEditIds.size(); ++i) {
+    setText(static_cast<QLineEdit*>(controls_[kEditIds[i]]), v.texts[i]);
+  }
+  SelectPort(v.portIndex);
+  SetGroupIndex(modeGroup_, v.modeRadio);
+  graphCheck_->setChecked(v.graphDisplayCheck == 1);
+  fileOutputCheck_->setChecked(v.fileOutputCheck == 1);
+  channelCombo_->setCurrentIndex(v.channelIndex < channelCombo_->count() ? v.channelIndex : -1);
+  SetGroupIndex(routeGroup_, v.routeRadio);
+  setText(logPath_, v.logPathText);
+}
+
+void CKolvaskoDlg::SetControlEnabled(int id, bool enabled) {
+  if (QWidget* w = controls_.value(id)) w->setEnabled(enabled);
+}
+
+bool CKolvaskoDlg::ControlEnabled(int id) const {
+  const QWidget* w = controls_.value(id);
+  return w != nullptr && w->isEnabled();
+}
+
+void CKolvaskoDlg::SetTitle(const std::string& title) {
+  setWindowTitle(QString::fromStdString(title));
+}
+
+void CKolvaskoDlg::SetPortEntries(const std::vector<std::string>& names) {
+  portCombo_->clear();
+  for (const std::string& name : names) portCombo_->addItem(QString::fromStdString(name));
+  portCombo_->setCurrentIndex(-1);
+}
+
+std::string CKolvaskoDlg::PortEntry(int index) const {
+  if (index < 0 || index >= portCombo_->count()) return {};
+  return portCombo_->itemText(index).toStdString();
+}
+
+void CKolvaskoDlg::SelectPort(int index) {
+  portCombo_->setCurrentIndex(index < portCombo_->count() ? index : -1);
+}
+
+void CKolvaskoDlg::SetProgressRange(int low, int high) { progress_->setRange(low, high); }
+
+void CKolvaskoDlg::SetProgress(int position) {
+  progress_->setValue(position);
+  // The operations run on this thread and block it; let the bar show each step.
+  progress_->repaint();
+}
+
+void CKolvaskoDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void CKolvaskoDlg::closeEvent(QCloseEvent* event) {
+  if (commands_ != nullptr) commands_->Closing();
+  QDialog::closeEvent(event);
+}
+
+}  // namespace kolvasko

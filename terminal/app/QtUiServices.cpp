@@ -1,0 +1,84 @@
+#include "terminal/app/QtUiServices.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "terminal/app/TerminalStrings.h"
+
+namespace kolvasko {
+namespace {
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QStringList QtNameFilters(const std::string& filter) {
+  QStringList result;
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    // Qt reads the patterns from the last parentheses of the name; add them unless the
+    // description already ends with exactly those.
+    const QString listed = "(" + patterns.join(' ') + ")";
+    result << (parts[i].endsWith(listed) ? parts[i] : parts[i] + " " + listed);
+  }
+  return result;
+}
+
+void QtUiServices::ShowMessage(const std::string& text, const std::string& caption,
+                               MessageIcon icon) {
+  QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Ok, owner_);
+  box.exec();
+}
+
+bool QtUiServices::AskYesNo(const std::string& text, const std::string& caption, MessageIcon icon) {
+  QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Yes | QMessageBox::No, owner_);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtUiServices::ChooseFile(const FileDialogRequest& request) {
+  QFileDialog dialog(owner_, QString::fromStdString(request.title));
+  dialog.setNameFilters(QtNameFilters(request.filter));
+  if (request.save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Replacing is asked below, about the completed name that is really written.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  }
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    std::string path = dialog.selectedFiles().constFirst().toStdString();
+    if (!request.save) return path;
+    if (request.completeName) path = request.completeName(path);
+    const QFileInfo info(QString::fromStdString(path));
+    if (!request.confirmOverwrite || !info.exists()) return path;
+    const std::string question =
+        QString::fromStdString(Text(kStrReplaceQuestion)).arg(info.fileName()).toStdString();
+    if (AskYesNo(question, dialog.windowTitle().toStdString(), MessageIcon::Warning)) {
+      return path;
+    }
+  }
+}
+
+}  // namespace kolvasko

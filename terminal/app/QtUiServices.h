@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include "terminal/app/UiServices.h"
+
+class QWidget;
+
+namespace kolvasko {
+
+// Message boxes and file dialogs owned by the main window.
+class QtUiServices final : public UiServices {
+ public:
+  explicit QtUiServices(QWidget* owner) : owner_(owner) {}
+  void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  bool AskYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+
+ private:
+  QWidget* owner_;
+};
+
+// "Description|pattern;pattern;||" as the terminal writes its filters → Qt's name filters.
+QStringList QtNameFilters(const std::string& filter);
+
+}  // namespace kolvasko

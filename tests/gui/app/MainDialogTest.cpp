@@ -1,0 +1,238 @@
+// The main window as the user sees it: controls, menu, title, keyboard, glyphs.
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTest>
+#include <QTextLayout>
+
+#include "terminal/app/AppLook.h"
+#include "terminal/app/ControlIds.h"
+#include "terminal/app/TerminalApp.h"
+#include "tests/support/FakeForm.h"
+#include "tests/support/FakeSerialPort.h"
+#include "tests/support/GuiTestApp.h"
+
+namespace kolvasko {
+namespace {
+
+struct Gui {
+  explicit Gui(std::vector<std::string> ports)
+      : line(clock),
+        opener(line),
+        portList(std::move(ports)),
+        app({.listPorts = [this] { return portList; },
+             .programDir = "/opt/wendrix/",
+             .ui = &ui,
+             .opener = &opener,
+             .clock = &clock}) {
+    wendrix::testing::GuiTestApp();
+    app.Initialize();
+    app.Dialog().show();
+  }
+  QWidget* Control(int id) { return app.Dialog().Control(id); }
+  QString Title() { return app.Dialog().windowTitle(); }
+
+  wendrix::VirtualClock clock;
+  wendrix::testing::FakeLine line;
+  wendrix::testing::FakePortOpener opener;
+  testing::RecordingUi ui;
+  std::vector<std::string> portList;
+  TerminalApp app;
+};
+
+class MainDialog : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { wendrix::testing::GuiTestApp(); }
+};
+
+TEST_F(MainDialog, ControlsSitAtTheirDialogUnitPositions) {
+  Gui g({"/dev/ttyUSB0"});
+  const struct {
+    int id;
+    const char* text;
+    int x, y, w, h;
+    bool enabled;
+  } controls[] = {
+      {kIdRead, "読み込み", 168, 7, 50, 14, true},
+      {kIdWrite, "書込み", 220, 7, 50, 14, true},
+      {kIdDefaults, "初期値", 272, 7, 50, 14, true},
+      {kIdProgress, nullptr, 168, 23, 153, 13, true},
+      {kIdModeNormal, "通常", 58, 49, 30, 10, true},
+      {kIdModeLineTrace, "ライントレース", 90, 49, 51, 10, true},
+      {kIdGraphCheck, "グラフ表示", 147, 49, 44, 10, true},
+      {kIdGainGyI, nullptr, 94, 85, 68, 14, true},
+      {kIdGainGyP, nullptr, 94, 104, 68, 14, true},
+      {kIdGainGyD, nullptr, 94, 122, 68, 14, true},
+      {kIdGainEnP, nullptr, 248, 82, 68, 14, true},
+      {kIdGainEnD, nullptr, 248, 102, 68, 14, true},
+      {kIdPadSpeed, nullptr, 94, 180, 68, 14, true},
+      {kIdLineSpeed, nullptr, 94, 197, 68, 14, true},
+      {kIdLineP1, nullptr, 222, 180, 20, 14, true},
+      {kIdLineP2, nullptr, 249, 180, 20, 14, true},
+      {kIdLineP3, nullptr, 275, 180, 20, 14, true},
+      {kIdLineD1, nullptr, 222, 197, 20, 14, true},
+      {kIdLineD2, nullptr, 249, 197, 20, 14, true},
+      {kIdLineD3, nullptr, 275, 197, 20, 14, true},
+      {kIdGraphButton, "グラフ表示", 10, 235, 49, 15, false},
+      {kIdRouteUsb, "USB", 70, 235, 29, 10, true},
+      {kIdRouteInfrared, "赤外線", 122, 234, 37, 10, false},
+      {kIdFileOutput, "ファイル出力", 66, 257, 45, 15, true},
+      {kIdLogPath, nullptr, 115, 257, 174, 15, true},
+      {kIdBrowse, "参照...", 291, 257, 28, 15, true},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.id);
+    QWidget* w = g.Control(c.id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), DialogUnits(c.x, c.y, c.w, c.h));
+    EXPECT_EQ(w->isEnabled(), c.enabled);
+    if (c.text != nullptr) {
+      EXPECT_EQ(qobject_cast<QAbstractButton*>(w)->text(), QString::fromUtf8(c.text));
+    }
+  }
+  EXPECT_EQ(g.Control(kIdPortCombo)->pos(), DialogUnits(78, 16, 0, 0).topLeft());
+  EXPECT_EQ(g.Control(kIdChannelCombo)->pos(), DialogUnits(163, 233, 0, 0).topLeft());
+  EXPECT_FALSE(g.Control(kIdChannelCombo)->isEnabled());
+  EXPECT_EQ(static_cast<QComboBox*>(g.Control(kIdChannelCombo))->count(), 9);
+  EXPECT_TRUE(static_cast<QLineEdit*>(g.Control(kIdLogPath))->isReadOnly());
+  EXPECT_EQ(static_cast<QLineEdit*>(g.Control(kIdGainGyP))->alignment() & Qt::AlignRight,
+            Qt::AlignRight);
+  EXPECT_EQ(static_cast<QLineEdit*>(g.Control(kIdPadSpeed))->alignment() & Qt::AlignLeft,
+            Qt::AlignLeft);
+  EXPECT_FALSE(g.app.Dialog().windowIcon().isNull());
+}
+
+TEST_F(MainDialog, MenuHasItsThreePopups) {
+  Gui g({});
+  QStringList seen;
+  for (QAction* popup : g.app.Dialog().MenuBar()->actions()) {
+    QStringList items;
+    for (QAction* item : popup->menu()->actions()) {
+      items << item->text() + "=" + QString::number(item->data().toInt());
+    }
+    seen << popup->text() + ":" + items.join(",");
+  }
+  EXPECT_EQ(seen, (QStringList{"ファイル:ファイルを開く=57601,ファイルへ保存=57604,上書保存=57603",
+                               "設定:ROMから読込み=32779,ROMへ書込み=32780,初期値へ戻す=32785",
+                               "ヘルプ:ファームウェアの書き換え=32788"}));
+}
+
+TEST_F(MainDialog, StartUpWithAndWithoutPorts) {
+  {
+    Gui g({});
+    EXPECT_EQ(g.Title(), "Wendrixプログラマ  ");
+    EXPECT_EQ(static_cast<QComboBox*>(g.Control(kIdPortCombo))->currentIndex(), -1);
+    for (int id : {kIdWrite, kIdRead, kIdDefaults}) EXPECT_TRUE(g.Control(id)->isEnabled());
+    EXPECT_FALSE(g.Control(kIdGraphButton)->isEnabled());
+    const char* defaults[][2] = {{"1009", "10.0000"}, {"1012", "5.0000"}, {"1008", "2.2000"},
+                                 {"1006", "2.8000"},  {"1007", "0.4000"}, {"1025", "0.5"},
+                                 {"1026", "1.0"},     {"1027", "1.5"},    {"1028", "0.5"},
+                                 {"1029", "1.0"},     {"1030", "1.5"},    {"1031", "25"},
+                                 {"1032", "40"}};
+    for (const auto& d : defaults) {
+      EXPECT_EQ(static_cast<QLineEdit*>(g.Control(std::atoi(d[0])))->text(), d[1]) << d[0];
+    }
+  }
+  Gui g({"/dev/ttyUSB0", "/dev/ttyS0"});
+  auto* combo = static_cast<QComboBox*>(g.Control(kIdPortCombo));
+  EXPECT_EQ(combo->currentIndex(), 0);
+  EXPECT_EQ(combo->currentText(), "/dev/ttyUSB0");
+}
+
+TEST_F(MainDialog, ModifiedMarkFollowsTheUsersActions) {
+  Gui g({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+  auto* combo = static_cast<QComboBox*>(g.Control(kIdPortCombo));
+  combo->setCurrentIndex(1);
+  QTest::mouseClick(g.Control(kIdFileOutput), Qt::LeftButton);
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  ") << "port choice and file output leave the mark";
+
+  QTest::keyClicks(g.Control(kIdGainEnP), "1");
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+
+  g.app.Window().SetModified(0);
+  QTest::mouseClick(g.Control(kIdModeLineTrace), Qt::LeftButton);
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+
+  g.app.Window().SetModified(0);
+  QTest::mouseClick(g.Control(kIdGraphCheck), Qt::LeftButton);
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+  EXPECT_TRUE(g.Control(kIdGraphButton)->isEnabled()) << "ticking 1024 enables 1019 at once";
+
+  g.app.Window().SetModified(0);
+  QTest::mouseClick(g.Control(kIdDefaults), Qt::LeftButton);
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+  EXPECT_EQ(static_cast<QLineEdit*>(g.Control(kIdGainEnP))->text(), "2.8000");
+}
+
+TEST_F(MainDialog, EnterAndEscapeNeitherCloseNorPressAButton) {
+  Gui g({"/dev/ttyUSB0"});
+  QWidget* edit = g.Control(kIdGainGyP);
+  edit->setFocus();
+  for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QTest::keyClick(edit, static_cast<Qt::Key>(key));
+    QTest::keyClick(&g.app.Dialog(), static_cast<Qt::Key>(key));
+  }
+  EXPECT_TRUE(g.app.Dialog().isVisible());
+  EXPECT_EQ(g.app.Dialog().result(), 0);
+  EXPECT_TRUE(g.opener.openedNames.empty()) << "no robot operation was started";
+  EXPECT_TRUE(g.ui.messages.empty());
+}
+
+TEST_F(MainDialog, PortListIsRefreshedWhenItDropsDown) {
+  Gui g({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+  auto* combo = static_cast<QComboBox*>(g.Control(kIdPortCombo));
+  combo->setCurrentIndex(1);
+  g.app.Window().TakeFormValues();
+  g.portList = {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyUSB1"};
+  combo->showPopup();
+  combo->hidePopup();
+  EXPECT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->currentIndex(), 1) << "the selection stays at its position";
+  EXPECT_EQ(combo->currentText(), "/dev/ttyACM0");
+}
+
+// A label whose font has no glyph for a character draws a box instead (glyph index 0). The
+// glyphs must also come from the Japanese face the dialog font is mapped to, not from whatever
+// fallback the system happens to find.
+bool DrawsEveryGlyph(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    for (quint32 index : run.glyphIndexes()) {
+      if (index == 0) return false;
+    }
+    if (!run.rawFont().familyName().startsWith("IPA", Qt::CaseInsensitive)) return false;
+  }
+  return true;
+}
+
+TEST_F(MainDialog, JapaneseTextsHaveTheirGlyphs) {
+  Gui g({});
+  QStringList texts;
+  for (QWidget* w : g.app.Dialog().findChildren<QWidget*>()) {
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(w)) text = group->title();
+    if (text.isEmpty()) continue;
+    texts << text;
+    EXPECT_TRUE(DrawsEveryGlyph(text, w->font())) << text.toStdString();
+  }
+  for (QAction* popup : g.app.Dialog().MenuBar()->actions()) {
+    EXPECT_TRUE(DrawsEveryGlyph(popup->text(), g.app.Dialog().MenuBar()->font()));
+  }
+  EXPECT_TRUE(texts.contains("本体角加速度（微分）"));
+  EXPECT_TRUE(DrawsEveryGlyph("角度", QFont(QStringLiteral("ＭＳ ゴシック"))));
+  EXPECT_FALSE(DrawsEveryGlyph(QString(QChar(0xE000)), DialogFont()))
+      << "the check must be able to see a missing glyph";
+}
+
+}  // namespace
+}  // namespace kolvasko

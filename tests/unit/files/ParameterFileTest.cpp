@@ -1,0 +1,375 @@
+#include "terminal/files/ParameterFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "serial/Clock.h"
+#include "terminal/app/Commands.h"
+#include "terminal/app/ControlIds.h"
+#include "terminal/app/MainWindow.h"
+#include "terminal/link/SerialLink.h"
+#include "tests/support/FakeForm.h"
+#include "tests/support/FakeSerialPort.h"
+
+namespace kolvasko {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeForm;
+using testing::RecordingUi;
+
+const std::string kDefaultFile =
+    "Gain_GY_P=10.000000\r\nGain_GY_D=5.000000\r\nGain_GY_I=2.200000\r\n"
+    "Gain_EN_P=2.800000\r\nGain_EN_D=0.400000\r\nLine_Gain_P1=0.500000\r\n"
+    "Line_Gain_P2=1.000000\r\nLine_Gain_P3=1.500000\r\nLine_Gain_D1=0.500000\r\n"
+    "Line_Gain_D2=1.000000\r\nLine_Gain_D3=1.500000\r\nLine_Speed=25\r\n"
+    "Log_OutMode=0\r\nMode=0\r\nPad_Spd=40\r\n";
+
+GainSet Defaults(const std::function<void(GainSet&)>& change = {}) {
+  GainSet g;
+  if (change) change(g);
+  return g;
+}
+
+TEST(ParameterText, LinesToFields) {
+  const struct {
+    const char* name;
+    std::string content;
+    GainSet expected;
+  } cases[] = {
+      {"plain", "Gain_GY_P=1.5\r\n", Defaults([](GainSet& g) { g.Gain_GY_P = 1.5; })},
+      {"blank before '=' makes another key", "Gain_GY_P =1.5\r\n", Defaults()},
+      {"blank after '='", "Gain_GY_P= 1.5\r\n", Defaults([](GainSet& g) { g.Gain_GY_P = 1.5; })},
+      {"two '='", "Gain_GY_P==1.5\r\n", Defaults([](GainSet& g) { g.Gain_GY_P = 1.5; })},
+      {"blank inside the value", "Gain_GY_P=1 2.5\r\n",
+       Defaults([](GainSet& g) { g.Gain_GY_P = 12.5; })},
+      {"tabs stay in the value", "Gain_EN_P=\t2\t5\r\n",
+       Defaults([](GainSet& g) { g.Gain_EN_P = 2.0; })},
+      {"lower-case key", "gain_gy_p=3\r\n", Defaults()},
+      {"no '='", "Gain_GY_P 3\r\n", Defaults()},
+      {"unknown key", "Gain=3\r\nLine_Speed_X=9\r\n", Defaults()},
+      {"repeated key takes the last", "Gain_GY_D=1\r\nGain_GY_D=2\r\n",
+       Defaults([](GainSet& g) { g.Gain_GY_D = 2.0; })},
+      {"byte order mark hides the first key", "\xEF\xBB\xBFGain_GY_P=3\r\nGain_GY_I=4\r\n",
+       Defaults([](GainSet& g) { g.Gain_GY_I = 4.0; })},
+      {"LF only, last line without a line end", "Line_Gain_P1=2.5\nLine_Gain_D3=0.1",
+       Defaults([](GainSet& g) {
+         g.Line_Gain_P1 = 2.5;
+         g.Line_Gain_D3 = 0.1;
+       })},
+      {"leading number of a value", "Line_Gain_D1=-1.5e1x\r\n",
+       Defaults([](GainSet& g) { g.Line_Gain_D1 = -15.0; })},
+      {"integer abc", "Line_Speed=abc\r\n", Defaults([](GainSet& g) { g.Line_Speed = 0; })},
+      {"integers", "Line_Speed=-7\r\nLog_OutMode=3\r\n", Defaults([](GainSet& g) {
+         g.Line_Speed = -7;
+         g.Log_OutMode = 3;
+       })},
+      {"Pad_Spd keeps its low 8 bits", "Pad_Spd=300\r\n",
+       Defaults([](GainSet& g) { g.Pad_Spd = 44; })},
+      {"Mode keeps its low 8 bits", "Mode=386\r\n", Defaults([](GainSet& g) { g.Mode = 130; })},
+      {"empty lines and a stray CR", "\r\n\n\rGain_GY_P=3\r\n", Defaults()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseParameterText(c.content, GainSet{}), c.expected);
+  }
+}
+
+TEST(ParameterText, DefaultsAreWrittenByteForByte) {
+  EXPECT_EQ(FormatParameterText(GainSet{}), kDefaultFile);
+}
+
+TEST(ParameterText, WhatIsWrittenReadsBack) {
+  GainSet g;
+  g.Gain_GY_P = 65.535;
+  g.Gain_EN_D = 0.0001;
+  g.Line_Gain_D2 = 25.5;
+  g.Line_Speed = -3;
+  g.Log_OutMode = 9;
+  g.Mode = 0x82;
+  g.Pad_Spd = 300;  // as typed in the form: the file holds 44
+  const std::string text = FormatParameterText(g);
+  EXPECT_NE(text.find("Gain_EN_D=0.000100\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Mode=130\r\nPad_Spd=44\r\n"), std::string::npos);
+  GainSet expected = g;
+  expected.Pad_Spd = 44;
+  EXPECT_EQ(ParseParameterText(text, GainSet{}), expected);
+}
+
+TEST(ParameterText, ExtensionCompletion) {
+  const struct {
+    const char* chosen;
+    const char* completed;
+  } cases[] = {
+      {"/home/u/params", "/home/u/params.txt"},
+      {"/home/u/params.TXT", "/home/u/params.TXT"},
+      {"/home/u/params.txt", "/home/u/params.txt"},
+      {"/home/u/params.Txt", "/home/u/params.Txt.txt"},
+      {"/home/u/old.txt.d/params", "/home/u/old.txt.d/params"},
+      {"/home/u/params.tx", "/home/u/params.tx.txt"},
+      {"/home/u/a.txtfile", "/home/u/a.txtfile"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompleteTxtExtension(c.chosen), c.completed) << c.chosen;
+}
+
+// A terminal with its window started, on fakes, and a fresh folder for files.
+class ParameterFileOps : public ::testing::Test {
+ protected:
+  ParameterFileOps()
+      : line(clock),
+        opener(line),
+        window(form, ui),
+        link(window, opener, clock),
+        commands(
+            window, link, [] { return std::vector<std::string>{}; }, "") {
+    std::string pattern = (fs::temp_directory_path() / "kolvasko-files-XXXXXX").string();
+    folder = ::mkdtemp(pattern.data());
+    commands.Initialize();
+  }
+  ~ParameterFileOps() override { fs::remove_all(folder); }
+
+  std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+  static void Put(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void Type(int editId, const std::string& text) {
+    form.shown.Text(editId) = text;
+    commands.UserEdited();
+  }
+  void ExpectOneFileError() {
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "ファイルが開けません。");
+    EXPECT_EQ(ui.messages[0].caption, "エラー");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+  }
+  std::size_t FilesInFolder() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+  }
+
+  wendrix::VirtualClock clock;
+  wendrix::testing::FakeLine line;
+  wendrix::testing::FakePortOpener opener;
+  FakeForm form;
+  RecordingUi ui;
+  MainWindow window;
+  SerialLink link;
+  TerminalCommands commands;
+  fs::path folder;
+};
+
+TEST_F(ParameterFileOps, LoadShowsTheFileThenAnEditMarksIt) {
+  Put(PathOf("params.txt"), "Mode=130\r\nLog_OutMode=3\r\nGain_GY_P=7.25\r\n");
+  Type(kIdGainEnD, "9.9");  // typed, not taken: the load replaces it
+  ui.fileChoices.push_back(PathOf("params"));
+  commands.Command(kMenuOpenFile);
+
+  ASSERT_EQ(ui.fileRequests.size(), 1u);
+  EXPECT_FALSE(ui.fileRequests[0].save);
+  EXPECT_EQ(ui.fileRequests[0].filter, "TEXT Files (*.txt)|*.txt;||");
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(window.CurrentFilePath(), PathOf("params.txt"));
+  EXPECT_EQ(form.title, "Wendrixプログラマ  params.txt");
+  EXPECT_EQ(window.Modified(), 0);
+  EXPECT_EQ(form.shown.Text(kIdGainGyP), "7.2500");
+  EXPECT_EQ(form.shown.Text(kIdGainEnD), "0.4000");
+  EXPECT_EQ(form.shown.modeRadio, 1);
+  EXPECT_EQ(form.shown.graphDisplayCheck, 1);
+  EXPECT_TRUE(form.ControlEnabled(kIdGraphButton));
+  EXPECT_EQ(form.shown.routeRadio, 1);
+  EXPECT_EQ(form.shown.channelIndex, 2);
+
+  Type(kIdGainGyI, "1.5");
+  EXPECT_EQ(form.title, "Wendrixプログラマ  params.txt*");
+}
+
+TEST_F(ParameterFileOps, LoadThatCannotOpenChangesNothing) {
+  const std::string locked = PathOf("locked.txt");
+  Put(locked, "Gain_GY_P=1\r\n");
+  const int holder = ::open(locked.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);  // another program uses it
+
+  fs::create_directory(PathOf("folder.txt"));
+
+  for (const std::string& chosen : {PathOf("missing.txt"), locked, PathOf("folder.txt")}) {
+    SCOPED_TRACE(chosen);
+    ui.messages.clear();
+    Type(kIdGainGyP, "3.5");
+    ui.fileChoices.push_back(chosen);
+    commands.Command(kMenuOpenFile);
+    ExpectOneFileError();
+    EXPECT_EQ(form.shown.Text(kIdGainGyP), "3.5");
+    EXPECT_EQ(window.Gains(), GainSet{});
+    EXPECT_EQ(window.Modified(), 1);
+    EXPECT_EQ(window.CurrentFilePath(), "");
+  }
+  ::close(holder);
+
+  ui.messages.clear();
+  commands.Command(kMenuOpenFile);  // cancelled
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(form.shown.Text(kIdGainGyP), "3.5");
+  EXPECT_EQ(window.Modified(), 1);
+}
+
+TEST_F(ParameterFileOps, SaveAsWritesWhatTheFormShows) {
+  Put(PathOf("params.txt"), "old");
+  ::chmod(PathOf("params.txt").c_str(), 0640);
+  Type(kIdGainGyP, "3.5");
+  form.shown.modeRadio = 1;
+  commands.ModeRadioClicked(1);
+  form.shown.graphDisplayCheck = 1;
+  commands.GraphCheckClicked();
+  Type(kIdPadSpeed, "300");
+  ui.fileChoices.push_back(PathOf("params"));
+  commands.Command(kMenuSaveFileAs);
+
+  ASSERT_EQ(ui.fileRequests.size(), 1u);
+  const FileDialogRequest& request = ui.fileRequests[0];
+  EXPECT_TRUE(request.save);
+  EXPECT_TRUE(request.confirmOverwrite);
+  EXPECT_EQ(request.filter, "TEXT Files (*.txt)|*.txt;||");
+  ASSERT_TRUE(request.completeName);
+  EXPECT_EQ(request.completeName("/x/params"), "/x/params.txt");
+
+  EXPECT_TRUE(ui.messages.empty());
+  std::string expected = kDefaultFile;
+  expected.replace(expected.find("10.000000"), 9, "3.500000");
+  expected.replace(expected.find("\nMode=0"), 7, "\nMode=130");
+  expected.replace(expected.find("Pad_Spd=40"), 10, "Pad_Spd=44");
+  EXPECT_EQ(Get(PathOf("params.txt")), expected);
+  EXPECT_EQ(fs::status(PathOf("params.txt")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(FilesInFolder(), 1u);          // no temporary file left behind
+  EXPECT_EQ(window.Gains().Pad_Spd, 300);  // the form's value, checked when written to the robot
+  EXPECT_EQ(window.CurrentFilePath(), PathOf("params.txt"));
+  EXPECT_EQ(form.title, "Wendrixプログラマ  params.txt");
+  EXPECT_EQ(form.shown.Text(kIdPadSpeed), "300");
+}
+
+TEST_F(ParameterFileOps, SaveBeforeAnyLoadAsksForAName) {
+  commands.Command(kMenuSaveFile);  // cancelled
+  ASSERT_EQ(ui.fileRequests.size(), 1u);
+  EXPECT_TRUE(ui.fileRequests[0].save);
+  EXPECT_EQ(FilesInFolder(), 0u);
+
+  ui.fileChoices.push_back(PathOf("first.TXT"));
+  commands.Command(kMenuSaveFile);
+  EXPECT_EQ(ui.fileRequests.size(), 2u);
+  EXPECT_EQ(Get(PathOf("first.TXT")), kDefaultFile);
+  EXPECT_EQ(window.Modified(), 0);
+}
+
+TEST_F(ParameterFileOps, SaveAfterLoadingATxtFileUsesItWithoutADialog) {
+  Put(PathOf("PARAMS.TXT"), "Gain_GY_D=1.25\r\n");
+  ui.fileChoices.push_back(PathOf("PARAMS.TXT"));
+  commands.Command(kMenuOpenFile);
+  Type(kIdLineSpeed, "99");
+  commands.Command(kMenuSaveFile);
+
+  EXPECT_EQ(ui.fileRequests.size(), 1u);  // only the open dialog
+  EXPECT_TRUE(ui.messages.empty());
+  std::string expected = kDefaultFile;
+  expected.replace(expected.find("5.000000"), 8, "1.250000");
+  expected.replace(expected.find("Line_Speed=25"), 13, "Line_Speed=99");
+  EXPECT_EQ(Get(PathOf("PARAMS.TXT")), expected);
+  EXPECT_EQ(form.title, "Wendrixプログラマ  PARAMS.TXT");
+}
+
+TEST_F(ParameterFileOps, SaveThatCannotWriteKeepsEverything) {
+  const std::string current = PathOf("current.txt");
+  Put(current, "Gain_GY_P=1\r\n");
+  ui.fileChoices.push_back(current);
+  commands.Command(kMenuOpenFile);
+  Put(PathOf("plain-file"), "");
+  const std::string longName = PathOf(std::string(259, 'n'));
+  const struct {
+    const char* name;
+    std::string chosen;
+  } cases[] = {
+      {"folder is a regular file", PathOf("plain-file") + "/params.txt"},
+      {"missing folder", PathOf("no-such-folder/params.txt")},
+      {"path longer than 259 characters", longName.substr(0, 256) + ".txt"},
+  };
+  ASSERT_EQ(cases[2].chosen.size(), 260u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.messages.clear();
+    Type(kIdGainGyP, "4");
+    ui.fileChoices.push_back(c.chosen);
+    commands.Command(kMenuSaveFileAs);
+    ExpectOneFileError();
+    EXPECT_FALSE(fs::exists(c.chosen));
+    EXPECT_EQ(window.Modified(), 1);
+    EXPECT_EQ(window.CurrentFilePath(), current);
+    EXPECT_EQ(form.title, "Wendrixプログラマ  current.txt*");
+    EXPECT_EQ(form.shown.Text(kIdGainGyP), "4");
+  }
+  EXPECT_EQ(Get(current), "Gain_GY_P=1\r\n");
+  EXPECT_EQ(FilesInFolder(), 2u);
+
+  // 259 characters are still a usable path.
+  ui.messages.clear();
+  ui.fileChoices.push_back(longName.substr(0, 255) + ".txt");
+  commands.Command(kMenuSaveFileAs);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(window.CurrentFilePath().size(), 259u);
+}
+
+TEST_F(ParameterFileOps, SaveFailingPartWayKeepsTheOldFile) {
+  const std::string current = PathOf("current.txt");
+  const std::string old(40, 'x');
+  Put(current, old);
+  ui.fileChoices.push_back(current);
+  commands.Command(kMenuOpenFile);
+  Type(kIdGainGyP, "4");
+
+  // A file size limit makes the write stop part-way, as a full disk does; root cannot bypass it.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  commands.Command(kMenuSaveFile);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  ExpectOneFileError();
+  EXPECT_EQ(Get(current), old);
+  EXPECT_EQ(FilesInFolder(), 1u);  // the temporary file is gone
+  EXPECT_EQ(window.Modified(), 1);
+
+  commands.Command(kMenuSaveFile);  // without the limit it goes through
+  EXPECT_EQ(Get(current).substr(0, 20), "Gain_GY_P=4.000000\r\n");
+  EXPECT_EQ(window.Modified(), 0);
+}
+
+TEST_F(ParameterFileOps, SaveIntoAFileInUseFails) {
+  const std::string path = PathOf("busy.txt");
+  Put(path, "busy");
+  const int holder = ::open(path.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ui.fileChoices.push_back(path);
+  commands.Command(kMenuSaveFileAs);
+  ::close(holder);
+  ExpectOneFileError();
+  EXPECT_EQ(Get(path), "busy");
+  EXPECT_EQ(window.CurrentFilePath(), "");
+}
+
+}  // namespace
+}  // namespace kolvasko
