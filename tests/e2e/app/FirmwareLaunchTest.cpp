@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "sim/PtyHost.h"
-#include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"
 #include "terminal/app/MainWindow.h"
 #include "terminal/app/TerminalStrings.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/TempDir.h"
+#include "writer/MotLoader.h"
 
 namespace kolvasko {
 namespace {
@@ -68,14 +68,11 @@ TEST(FirmwareLaunch, StartsTheWriterBesideTheTerminalForThePseudoTerminal) {
   std::string error;
   ASSERT_TRUE(host.Start(error)) << error;
   Terminal t;
-  std::vector<std::uint8_t> firmware(1000);
-  for (std::size_t i = 0; i < firmware.size(); ++i)
-    firmware[i] = static_cast<std::uint8_t>(i % 251);
+  // As the demo prepares it: the virtual board's transfer program and a made-up firmware.
+  ASSERT_TRUE(wendrix::sim::PrepareRomburnDemo(t.dir.Path().string()));
+  const std::string firmwarePath = t.dir.File("demo-firmware.mot");
   const std::string log = t.dir.File("messages.txt");
-  setenv("TEST_FIRMWARE",
-         t.dir.Write("fw.mot", wendrix::sim::MakeSRecords(0, firmware, 1, 16, "")).c_str(), 1);
-  setenv("ROMBURN_TRANSFER_PROGRAM",
-         t.dir.Write("write.mot", wendrix::sim::SimTransferProgramMot()).c_str(), 1);
+  setenv("TEST_FIRMWARE", firmwarePath.c_str(), 1);
   setenv("ROMBURN_MESSAGE_LOG", log.c_str(), 1);
   t.SelectPort(host.DevicePath());
 
@@ -85,10 +82,13 @@ TEST(FirmwareLaunch, StartsTheWriterBesideTheTerminalForThePseudoTerminal) {
   ASSERT_TRUE(WaitFor([&] { return ReadAll(log).find("完了") != std::string::npos; }, 60s))
       << ReadAll(log);
   EXPECT_EQ(ReadAll(t.ArgumentsFile()), "-com\n" + host.DevicePath() + "\n");
+  const romburn::MotLoadResult demo = romburn::LoadMotFile(firmwarePath);
+  ASSERT_TRUE(demo.Ok());
+  ASSERT_EQ(demo.image.End(), 0x4000u);
   const std::vector<std::uint8_t> flash = board.Flash();
-  EXPECT_TRUE(std::equal(firmware.begin(), firmware.end(), flash.begin()));
+  EXPECT_TRUE(std::equal(demo.image.bytes.begin(), demo.image.bytes.end(), flash.begin()));
   unsetenv("TEST_FIRMWARE");
-  unsetenv("ROMBURN_TRANSFER_PROGRAM");
+  unsetenv(wendrix::sim::kRomburnTransferProgramVariable);
   unsetenv("ROMBURN_MESSAGE_LOG");
 }
 

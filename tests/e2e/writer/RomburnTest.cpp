@@ -24,6 +24,7 @@
 #include "sim/SimTransferProgram.h"
 #include "tests/support/TempDir.h"
 #include "writer/MessageLog.h"
+#include "writer/WriterPaths.h"
 #include "writer/WriterStrings.h"
 
 extern char** environ;
@@ -114,12 +115,12 @@ struct Board {
         log(dir.File("messages.txt")) {
     std::string error;
     started = host.Start(error);
-    setenv("ROMBURN_TRANSFER_PROGRAM",
+    setenv(kTransferProgramVariable,
            dir.Write("write.mot", wendrix::sim::SimTransferProgramMot()).c_str(), 1);
     setenv(kMessageLogVariable, log.c_str(), 1);
   }
   ~Board() {
-    unsetenv("ROMBURN_TRANSFER_PROGRAM");
+    unsetenv(kTransferProgramVariable);
     unsetenv(kMessageLogVariable);
   }
   pid_t StartRomburn() {

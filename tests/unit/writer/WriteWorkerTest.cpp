@@ -220,6 +220,19 @@ TEST(WriteWorker, WriteBufferLength) {
   }
 }
 
+TEST(WriteWorker, ASecondWriteRestartsTheBoardAndReplacesTheFlash) {
+  Rig rig;
+  ASSERT_EQ(rig.Run(Pattern(0x1000)), WriteOutcome::Finished);
+  const Bytes second(0x100, 0x42);
+  rig.progress = RecordingProgress();
+  ASSERT_EQ(rig.Run(second), WriteOutcome::Finished);
+  EXPECT_EQ(rig.progress.boxes, (std::vector<Box>{kEnterBootMode, kFinished}));
+  const Bytes flash = rig.board.Flash();
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), flash.begin()));
+  EXPECT_TRUE(std::all_of(flash.begin() + 0x100, flash.end(), [](auto b) { return b == 0xFF; }));
+  EXPECT_EQ(rig.board.BlockWrites(), (std::vector<std::uint32_t>{0, 0x80}));
+}
+
 TEST(WriteWorker, BootRomAnswersThatAreTolerated) {
   {
     SCOPED_TRACE("bursts without an answer before the matching");
