@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QThread>
+#include <condition_variable>
+#include <mutex>
 
 #include "writer/ProgressDialog.h"
 #include "writer/WriterStrings.h"
@@ -23,16 +25,31 @@ DialogProgress::DialogProgress(ProgressDialog& dialog, MessagePresenter& present
                                std::atomic<bool>& abortRequest)
     : dialog_(&dialog), presenter_(presenter), abortRequest_(abortRequest) {}
 
-void DialogProgress::RunOnDialogThread(const std::function<void()>& action) {
-  if (QThread::currentThread() == thread()) {
+void RunOnThreadOf(QObject& context, const std::function<void()>& action) {
+  if (QThread::currentThread() == context.thread()) {
     action();
-  } else {
-    QMetaObject::invokeMethod(this, action, Qt::BlockingQueuedConnection);
+    return;
   }
+  // A queued call and a condition variable rather than a blocking queued connection: the wait
+  // is then visible to thread checkers, and the caller's state is touched only under the lock.
+  std::mutex mutex;
+  std::condition_variable doneSignal;
+  bool done = false;
+  QMetaObject::invokeMethod(
+      &context,
+      [&] {
+        action();
+        const std::lock_guard lock(mutex);
+        done = true;
+        doneSignal.notify_one();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(mutex);
+  doneSignal.wait(lock, [&] { return done; });
 }
 
 void DialogProgress::SetStatus(int stringId) {
-  RunOnDialogThread([this, stringId] {
+  RunOnThreadOf(*this, [this, stringId] {
     if (dialog_ != nullptr && dialog_->isVisible()) {
       dialog_->Status()->setText(QString::fromStdString(LoadResString(stringId)));
     }
@@ -40,13 +57,13 @@ void DialogProgress::SetStatus(int stringId) {
 }
 
 void DialogProgress::SetProgress(int position) {
-  RunOnDialogThread([this, position] {
+  RunOnThreadOf(*this, [this, position] {
     if (dialog_ != nullptr && dialog_->isVisible()) dialog_->Progress()->setValue(position);
   });
 }
 
 void DialogProgress::ShowMessage(const std::string& text, MessageIcon icon, MessageOwner owner) {
-  RunOnDialogThread([&] {
+  RunOnThreadOf(*this, [&] {
     QWidget* parent = nullptr;
     if (owner == MessageOwner::Dialog && dialog_ != nullptr && dialog_->isVisible()) {
       parent = dialog_;
@@ -56,7 +73,7 @@ void DialogProgress::ShowMessage(const std::string& text, MessageIcon icon, Mess
 }
 
 void DialogProgress::EndDialog() {
-  RunOnDialogThread([this] {
+  RunOnThreadOf(*this, [this] {
     if (dialog_ != nullptr && dialog_->isVisible()) dialog_->done(0);
   });
 }

@@ -14,6 +14,10 @@ namespace romburn {
 
 class ProgressDialog;
 
+// Runs `action` on the thread of `context`: at once when called from that thread, else through
+// that thread's event loop, returning when it has run.
+void RunOnThreadOf(QObject& context, const std::function<void()>& action);
+
 // Shows the writer's message boxes (caption "Flashmoth", OK only).
 class MessagePresenter {
  public:
@@ -52,8 +56,6 @@ class DialogProgress final : public QObject, public WriterProgress {
   void WorkerFinished();
 
  private:
-  void RunOnDialogThread(const std::function<void()>& action);
-
   QPointer<ProgressDialog> dialog_;
   MessagePresenter& presenter_;
   std::atomic<bool>& abortRequest_;

@@ -94,8 +94,7 @@ struct Session {
       Bytes answer;
       board.Receive(opener.lastSettings.baudRate, bytes, clock.NowMs(), answer);
       if (opener.lastSettings.baudRate == 115200 && bytes.size() == 128 && ++blocks == 2) {
-        QMetaObject::invokeMethod(
-            &dialog, [this, closeDialog] { closeDialog(dialog); }, Qt::BlockingQueuedConnection);
+        RunOnThreadOf(dialog, [this, closeDialog] { closeDialog(dialog); });
         abortSeenAtClose = abort;
       }
       line.Send(answer);
