@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
-# Starts the demo (Kolvasko on a virtual board) under Xvfb and saves a picture of the screen.
-# Usage: scripts/screenshot.sh OUT.png [seconds to wait, default 3] [Kolvasko options...]
+# Starts the demo (Kolvasko on a virtual board) under Xvfb and saves a picture of its window.
+# Usage: scripts/screenshot.sh OUT.png [roundtrip]
+#   roundtrip: first reads the board's values, types 12.3456 into "本体角速度（比例）", writes,
+#              types 0 over it and reads again, so the picture shows the values read back.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
-wait=${2:-3}
-shift $(( $# >= 2 ? 2 : 1 ))
+scenario=${2:-}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build" -DWENDRIX_TESTS=OFF -DWENDRIX_BENCH=OFF
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  "$0/build/bin/Kolvasko" --sim "${@:3}" & pid=$!
-  sleep "$2"
-  /usr/bin/import -window root "$1"
-  kill $pid' "$root" "$out" "$wait" "$@"
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$root" "$out" "$scenario" <<'INNER'
+set -euo pipefail
+root=$1 out=$2 scenario=$3
+"$root/build/bin/Kolvasko" --sim & pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  win=$(xdotool search --name 'Wendrix' 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "the main window did not appear" >&2; exit 1; }
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
+menu=$((HEIGHT - 423))  # the menu bar sits above the 497 x 423 client area
+# Centre of a control given in dialog units (1.5 pixels each).
+click() { xdotool mousemove $((X + ($1 * 3) / 2)) $((Y + menu + ($2 * 3) / 2)) click --repeat "${3:-1}" 1; sleep 1; }
+if [ "$scenario" = roundtrip ]; then
+  click 193 14                               # 読み込み
+  click 128 111 3; xdotool type 12.3456      # 本体角速度（比例）
+  click 245 14                               # 書込み
+  click 128 111 3; xdotool type 0
+  click 193 14                               # 読み込み again
+fi
+/usr/bin/import -window "$win" "$out"
+INNER
 echo "saved $out"

@@ -220,6 +220,9 @@ OpenResult OpenPosixSerialPort(const std::string& path, const LineSettings& sett
     flock(fd, LOCK_UN);
     return fail(OpenError::Settings);
   }
+  // A fresh open starts with empty queues, as a serial driver gives them: bytes that arrived
+  // for an earlier open (a reply that came after a time-out) must not be read as new ones.
+  tcflush(fd, TCIOFLUSH);
   RequestLowLatency(fd);
   SetModemLine(fd, TIOCM_DTR, settings.dtr);
   SetModemLine(fd, TIOCM_RTS, settings.rts);

@@ -93,6 +93,11 @@ void PtyHost::HangUp() {
   running_ = false;
 }
 
+std::vector<std::uint8_t> PtyHost::BytesReceived() const {
+  std::lock_guard lock(receivedMutex_);
+  return received_;
+}
+
 int PtyHost::CurrentBaud() const {
   termios t{};
   if (device_ < 0 || tcgetattr(device_, &t) != 0) return 0;
@@ -177,6 +182,10 @@ void PtyHost::Serve() {
       const ssize_t got = read(master_, buffer, sizeof buffer);
       if (got > 0) {
         const auto bytes = std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got));
+        if (recordReceived_) {
+          std::lock_guard lock(receivedMutex_);
+          received_.insert(received_.end(), bytes.begin(), bytes.end());
+        }
         if (options_.lineRate) {
           // Each byte reaches the board when the line has carried it, one character time after
           // the one before, so the board can answer (echo) while the rest is still arriving.

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/SimOptions.h"
 #include "sim/VirtualBoard.h"
@@ -28,6 +30,11 @@ class PtyHost {
   const std::string& DevicePath() const { return path_; }
   // Bytes sent to the program so far.
   long BytesSent() const { return sent_.load(); }
+  // Keeps every byte the program writes from now on, for BytesReceived (call before Start).
+  void RecordReceivedBytes() { recordReceived_ = true; }
+  // The bytes the program has written since recording began, in order, as the board received
+  // them.
+  std::vector<std::uint8_t> BytesReceived() const;
 
  private:
   void Serve();
@@ -47,6 +54,9 @@ class PtyHost {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<long> sent_{0};
+  bool recordReceived_ = false;
+  mutable std::mutex receivedMutex_;
+  std::vector<std::uint8_t> received_;
   struct Pending {
     std::int64_t dueNs;
     std::uint8_t byte;

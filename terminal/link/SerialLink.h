@@ -12,6 +12,19 @@ namespace kolvasko {
 
 class MainWindow;
 
+// The count of connect handshakes that met silence. One counter serves the whole process and is
+// never reset, so the retry budget it grants is spent once per run of the terminal.
+class HandshakeFailureCounter {
+ public:
+  // The process's counter.
+  static HandshakeFailureCounter& Process();
+  int Count() const { return count_; }
+  int Add() { return ++count_; }
+
+ private:
+  int count_ = 0;
+};
+
 // The terminal's one serial port (PortHandle) and the operations that open, close and talk
 // through it: the command exchange with the robot's interpreter.
 class SerialLink {
@@ -35,10 +48,18 @@ class SerialLink {
   // Connects (open the selected port and handshake) when closed, disconnects when open.
   void TogglePort();
   // Sends one command and waits for its echo and the prompt, reconnecting between attempts.
-  // nullopt on success, else the error text "TimeOut" or "Buffer over".
+  // nullopt on success, else the error text "TimeOut" or "Buffer over". An "ERROR" answer is
+  // text like any other: the attempt still ends only on the prompt after the echo, its silence
+  // limit or a full buffer, so a robot that answers everything with "ERROR" cannot hold it.
   std::optional<std::string> SendCommand(std::string_view command);
   // Opens the selected port again, without handshake (telemetry side).
   void ReopenPort();
+
+  // Test-only: counts silent handshakes in `counter` instead of the process's counter, so each
+  // test starts from a fresh budget.
+  void UseHandshakeFailureCounterForTesting(HandshakeFailureCounter& counter) {
+    handshakeFailures_ = &counter;
+  }
 
  private:
   MainWindow& window_;
@@ -46,6 +67,7 @@ class SerialLink {
   wendrix::Clock& clock_;
   std::unique_ptr<wendrix::SerialPort> port_;
   wendrix::OpenError lastOpenError_ = wendrix::OpenError::None;
+  HandshakeFailureCounter* handshakeFailures_ = &HandshakeFailureCounter::Process();
 };
 
 }  // namespace kolvasko

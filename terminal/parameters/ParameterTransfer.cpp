@@ -1,9 +1,166 @@
 #include "terminal/parameters/ParameterTransfer.h"
 
-namespace kolvasko {
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
-// The transfer over the serial link is being built; until then the buttons do nothing.
-void ReadParameters(MainWindow&, SerialLink&) {}
-void WriteParameters(MainWindow&, SerialLink&) {}
+#include "terminal/app/MainWindow.h"
+#include "terminal/app/TerminalStrings.h"
+#include "terminal/link/SerialLink.h"
+
+namespace kolvasko {
+namespace {
+
+constexpr std::size_t kBufferSize = 1024;
+constexpr int kBlocks = 4;
+constexpr int kBlockBytes = 8;
+constexpr std::int64_t kAfterBlockMs = 10;
+constexpr std::int64_t kAfterReadReplyMs = 100;
+// An interpreter that keeps answering with something that is no read reply is asked this many
+// times more before the read gives up as for a silent robot.
+constexpr int kMaxReadRepeats = 10;
+constexpr int kDataLineLength = 64;
+
+void ShowError(MainWindow& window, const std::string& text) {
+  window.Ui().ShowMessage(text, Text(kStrErrorCaption), MessageIcon::None);
+}
+
+// One plain read of up to 1024 bytes into a cleared buffer; the text up to its first NUL, or
+// nullopt when nothing arrived (a failed device included).
+std::optional<std::string> ReadReply(wendrix::SerialPort& port) {
+  std::array<std::uint8_t, kBufferSize> buffer{};
+  const int got = port.Read(buffer);
+  if (got <= 0) return std::nullopt;
+  std::string text(buffer.begin(), buffer.begin() + got);
+  text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+  return text;
+}
+
+// The steps of a write from the wake-up on; false (after its message) at the first that fails.
+bool SendImage(MainWindow& window, SerialLink& link, const ParameterImage& image) {
+  FormControls& form = window.Form();
+  form.SetProgress(2);
+  link.Port()->Write("\r\n");
+  if (!ReadReply(*link.Port())) {
+    ShowError(window, Text(kStrNoCommA));
+    return false;
+  }
+  form.SetProgress(3);
+  if (auto error = link.SendCommand("\r\n")) {
+    ShowError(window, Text(kStrNoCommD) + *error);
+    return false;
+  }
+  for (int k = 0; k < kBlocks; ++k) {
+    if (auto error = link.SendCommand(MemoryWriteCommand(image, kBlockBytes * k))) {
+      ShowError(window, Text(kStrNoCommB) + " " + std::to_string(k) + " " + *error);
+      return false;
+    }
+    link.TimeSource().SleepMs(kAfterBlockMs);
+    form.SetProgress(k + 4);
+  }
+  if (auto error = link.SendCommand("\r\n")) {
+    ShowError(window, Text(kStrNoCommD) + *error);
+    return false;
+  }
+  form.SetProgress(9);
+  if (auto error = link.SendCommand("f M\r\n")) {
+    ShowError(window, Text(kStrNoCommF) + *error);
+    return false;
+  }
+  form.SetProgress(10);
+  window.ShowFormValues();
+  return true;
+}
+
+}  // namespace
+
+std::string MemoryWriteCommand(const ParameterImage& image, int address) {
+  char head[16];
+  std::snprintf(head, sizeof head, "%x ", static_cast<unsigned>(address));
+  std::string command = std::string("\r\nw ") + head;
+  for (int i = 0; i < kBlockBytes; ++i) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02x", image[static_cast<std::size_t>(address + i)]);
+    command += digits;
+  }
+  return command + "\r\n";
+}
+
+std::optional<ParameterImage> ParseReadReply(std::string_view reply) {
+  reply = reply.substr(0, reply.find('\0'));
+  if (reply.find("0 20") == std::string_view::npos) return std::nullopt;
+  const auto firstCr = reply.find('\r');
+  if (firstCr == std::string_view::npos) return std::nullopt;
+  const auto secondCr = reply.find('\r', firstCr + 1);
+  if (secondCr == std::string_view::npos || secondCr - firstCr - 1 != kDataLineLength)
+    return std::nullopt;
+  const std::string_view line = reply.substr(firstCr + 1, kDataLineLength);
+  ParameterImage image{};
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    // Each pair converts as strtol reads it, so the robot's upper- and lower-case digits both
+    // pass; only the low 8 bits are kept.
+    const char pair[3] = {line[2 * i], line[2 * i + 1], '\0'};
+    image[i] = static_cast<std::uint8_t>(std::strtol(pair, nullptr, 16) & 0xFF);
+  }
+  return image;
+}
+
+void WriteParameters(MainWindow& window, SerialLink& link) {
+  window.TakeFormValues();
+  window.EnableOperationControls(false);
+  window.TakeFormValues();
+  FormControls& form = window.Form();
+  form.SetProgressRange(0, 10);
+  form.SetProgress(0);
+  link.TogglePort();
+  form.SetProgress(1);
+  bool written = false;
+  if (link.Port() != nullptr) {
+    ReadGainSetFromForm(window);
+    if (const auto image = EncodeParameterImage(window.Gains())) {
+      written = SendImage(window, link, *image);
+    } else {
+      ShowError(window, Text(kStrOutOfRange));
+    }
+  }
+  link.ClosePort();
+  window.EnableOperationControls(true);
+  // Only values that reached the robot are no longer unwritten.
+  if (written) window.SetModified(0);
+  form.SetProgress(0);
+}
+
+void ReadParameters(MainWindow& window, SerialLink& link) {
+  link.TogglePort();
+  window.EnableOperationControls(false);
+  if (link.Port() == nullptr) {
+    // Nothing was read: the form's values are as unwritten as before.
+    window.EnableOperationControls(true);
+    return;
+  }
+  std::optional<ParameterImage> image;
+  for (int repeats = 0; !image; ++repeats) {
+    std::optional<std::string> reply;
+    if (repeats <= kMaxReadRepeats) {
+      link.Port()->Write("r 0 20\r\n");
+      reply = ReadReply(*link.Port());
+    }
+    if (!reply) {
+      ShowError(window, Text(kStrNoComm));
+      link.ClosePort();
+      window.EnableOperationControls(true);
+      return;
+    }
+    link.TimeSource().SleepMs(kAfterReadReplyMs);
+    image = ParseReadReply(*reply);
+  }
+  window.Gains() = DecodeParameterImage(*image);
+  ShowGainSet(window);
+  window.ShowFormValues();
+  link.TogglePort();
+  window.EnableOperationControls(true);
+  window.SetModified(0);
+}
 
 }  // namespace kolvasko

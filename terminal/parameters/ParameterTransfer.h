@@ -1,9 +1,24 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "terminal/parameters/GainSet.h"
+
 namespace kolvasko {
 
 class MainWindow;
 class SerialLink;
+
+// The memory write command for the eight image bytes at `address`, with its leading and
+// trailing CR LF: "\r\nw 8 138800ff20050a0f\r\n".
+std::string MemoryWriteCommand(const ParameterImage& image, int address);
+
+// The image in the robot's answer to "r 0 20\r\n": the reply text (up to its first NUL) must
+// contain "0 20", and the characters between its first and second CR must be exactly 64
+// hexadecimal digit pairs. nullopt for any other reply.
+std::optional<ParameterImage> ParseReadReply(std::string_view reply);
 
 // Button 1001 "読み込み": reads the 32-byte parameter block from the robot into the form.
 void ReadParameters(MainWindow& window, SerialLink& link);

@@ -6,39 +6,15 @@
 #include "terminal/app/Commands.h"
 #include "terminal/app/ControlIds.h"
 #include "terminal/link/SerialLink.h"
-#include "tests/support/FakeForm.h"
-#include "tests/support/FakeSerialPort.h"
+#include "tests/support/TerminalHarness.h"
 
 namespace kolvasko {
 namespace {
 
-using testing::FakeForm;
-using testing::RecordingUi;
-
-struct Terminal {
-  explicit Terminal(std::vector<std::string> ports)
-      : line(clock),
-        opener(line),
-        window(form, ui),
-        link(window, opener, clock),
-        commands(
-            window, link, [this] { return portList; }, "/opt/wendrix/") {
-    portList = std::move(ports);
-    commands.Initialize();
-  }
-  wendrix::VirtualClock clock;
-  wendrix::testing::FakeLine line;
-  wendrix::testing::FakePortOpener opener;
-  FakeForm form;
-  RecordingUi ui;
-  MainWindow window;
-  SerialLink link;
-  std::vector<std::string> portList;
-  TerminalCommands commands;
-};
+using Terminal = testing::TerminalHarness;
 
 TEST(MainWindowStartUp, WithoutPorts) {
-  Terminal t({});
+  Terminal t;
   EXPECT_EQ(t.form.title, "Wendrixプログラマ  ");
   EXPECT_EQ(t.window.Modified(), 0);
   EXPECT_EQ(t.form.shown.Text(kIdGainGyP), "10.0000");
@@ -107,7 +83,7 @@ TEST(ControlStates, GraphButtonFollowsTheCheckOutsideOperations) {
 }
 
 TEST(Defaults, RestoreTheFormAndMark) {
-  Terminal t({});
+  Terminal t;
   t.form.shown.Text(kIdGainGyP) = "3";
   t.form.shown.modeRadio = 1;
   t.commands.Command(kIdDefaults);

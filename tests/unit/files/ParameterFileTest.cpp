@@ -17,8 +17,7 @@
 #include "terminal/app/ControlIds.h"
 #include "terminal/app/MainWindow.h"
 #include "terminal/link/SerialLink.h"
-#include "tests/support/FakeForm.h"
-#include "tests/support/FakeSerialPort.h"
+#include "tests/support/TerminalHarness.h"
 
 namespace kolvasko {
 namespace {
@@ -122,18 +121,11 @@ TEST(ParameterText, ExtensionCompletion) {
 }
 
 // A terminal with its window started, on fakes, and a fresh folder for files.
-class ParameterFileOps : public ::testing::Test {
+class ParameterFileOps : public ::testing::Test, public testing::TerminalHarness {
  protected:
-  ParameterFileOps()
-      : line(clock),
-        opener(line),
-        window(form, ui),
-        link(window, opener, clock),
-        commands(
-            window, link, [] { return std::vector<std::string>{}; }, "") {
+  ParameterFileOps() {
     std::string pattern = (fs::temp_directory_path() / "kolvasko-files-XXXXXX").string();
     folder = ::mkdtemp(pattern.data());
-    commands.Initialize();
   }
   ~ParameterFileOps() override { fs::remove_all(folder); }
 
@@ -160,14 +152,6 @@ class ParameterFileOps : public ::testing::Test {
         std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
 
-  wendrix::VirtualClock clock;
-  wendrix::testing::FakeLine line;
-  wendrix::testing::FakePortOpener opener;
-  FakeForm form;
-  RecordingUi ui;
-  MainWindow window;
-  SerialLink link;
-  TerminalCommands commands;
   fs::path folder;
 };
 

@@ -1,0 +1,159 @@
+// The command exchange with the robot's interpreter: connect with a handshake, and commands that
+// complete on the robot's echo and its ">" prompt, retried by reconnecting.
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+
+#include "terminal/app/MainWindow.h"
+#include "terminal/app/TerminalStrings.h"
+#include "terminal/link/SerialLink.h"
+
+namespace kolvasko {
+namespace {
+
+constexpr std::size_t kBufferSize = 1024;
+constexpr int kHandshakeBudget = 3;  // silent handshakes retried over the life of the process
+constexpr int kMaxEmptyReads = 300;  // about 1.2 s of silence ends an attempt
+constexpr int kAttempts = 3;
+constexpr std::int64_t kAfterWriteMs = 5;
+constexpr std::int64_t kAfterAttemptMs = 2;
+constexpr std::int64_t kAroundReconnectMs = 10;
+constexpr std::int64_t kBeforeTimeOutMs = 1;
+
+// The group that owns the device at `path`; "dialout", the usual owner of serial devices, when
+// it cannot be found.
+std::string OwningGroupName(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    if (const group* owner = getgrgid(info.st_gid); owner != nullptr) return owner->gr_name;
+  }
+  return "dialout";
+}
+
+std::string Substitute(std::string text, std::string_view marker, const std::string& value) {
+  if (const auto at = text.find(marker); at != std::string::npos)
+    text.replace(at, marker.size(), value);
+  return text;
+}
+
+// What the user reads when the port cannot be opened: the plain message, and for a device the
+// user may not open, which device and which group to join.
+std::string OpenFailureText(const std::string& path, wendrix::OpenError error) {
+  std::string text = Text(kStrPortOpenFailed);
+  if (error == wendrix::OpenError::PermissionDenied) {
+    const std::string hint = Substitute(Text(kStrPortPermissionHint), "%1", path);
+    text += "\n\n" + Substitute(hint, "%2", OwningGroupName(path));
+  }
+  return text;
+}
+
+// The echo of a command: its text without CR, LF and ">".
+std::string EchoText(std::string_view command) {
+  std::string echo;
+  for (const char c : command) {
+    if (c != '\r' && c != '\n' && c != '>') echo += c;
+  }
+  return echo;
+}
+
+}  // namespace
+
+HandshakeFailureCounter& HandshakeFailureCounter::Process() {
+  static HandshakeFailureCounter counter;
+  return counter;
+}
+
+void SerialLink::TogglePort() {
+  if (port_) {
+    ClosePort();
+    window_.EnableOperationControls(true);
+    return;
+  }
+  window_.EnableOperationControls(false);
+  window_.TakeFormValues();
+  auto showError = [this](const std::string& text) {
+    window_.Ui().ShowMessage(text, Text(kStrErrorCaption), MessageIcon::None);
+  };
+  if (window_.Values().portIndex < 0) {
+    showError(Text(kStrSelectPort));
+    window_.EnableOperationControls(true);
+    return;
+  }
+  const std::string name = window_.SelectedPortName();
+  port_ = OpenSerialPort(name);
+  if (!port_) {
+    showError(OpenFailureText(name, lastOpenError_));
+    window_.EnableOperationControls(true);
+    return;
+  }
+  for (;;) {
+    port_->Write("\r\n\r\n");
+    std::array<std::uint8_t, kBufferSize> reply{};
+    // Any byte at all means the interpreter is awake; a failed device counts as silence.
+    if (port_->Read(reply) > 0) {
+      window_.EnableOperationControls(true);
+      window_.ShowFormValues();
+      return;
+    }
+    if (handshakeFailures_->Add() > kHandshakeBudget) {
+      showError(Text(kStrNoBoard));
+      ClosePort();
+      window_.EnableOperationControls(true);
+      return;
+    }
+  }
+}
+
+std::optional<std::string> SerialLink::SendCommand(std::string_view command) {
+  const std::string echo = EchoText(command);
+  std::array<std::uint8_t, kBufferSize> reply{};
+  for (int attempt = 1;; ++attempt) {
+    // After a failed reconnect there is no port: the attempt then meets only silence.
+    if (port_) port_->Write(command);
+    reply.fill(0);
+    std::size_t fill = 0;
+    std::size_t textEnd = 0;  // the accumulated reply ends at the first NUL byte
+    bool echoSeen = false;
+    int idle = 0;
+    clock_.SleepMs(kAfterWriteMs);
+    bool timedOut = false;
+    while (!timedOut) {
+      std::uint8_t byte = 0;
+      const int got = port_ ? port_->Read(std::span(&byte, 1)) : 0;
+      if (got <= 0) {
+        timedOut = ++idle > kMaxEmptyReads;
+        continue;
+      }
+      idle = 0;
+      reply[fill++] = byte;
+      if (textEnd == fill - 1 && byte != 0) textEnd = fill;
+      if (fill == kBufferSize) return "Buffer over";
+      bool complete = false;
+      if (echo.empty()) {
+        complete = byte == '>';
+      } else if (!echoSeen) {
+        const std::string_view text(reinterpret_cast<const char*>(reply.data()), textEnd);
+        echoSeen = text.find(echo) != std::string_view::npos;
+      } else {
+        complete = byte == '>';
+      }
+      if (complete) {
+        clock_.SleepMs(kAfterAttemptMs);
+        return std::nullopt;
+      }
+    }
+    if (attempt >= kAttempts) {
+      clock_.SleepMs(kBeforeTimeOutMs);
+      return "TimeOut";
+    }
+    ClosePort();
+    clock_.SleepMs(kAroundReconnectMs);
+    TogglePort();
+    clock_.SleepMs(kAroundReconnectMs);
+    clock_.SleepMs(kAfterAttemptMs);
+  }
+}
+
+}  // namespace kolvasko

@@ -1,0 +1,139 @@
+#include "serial/PosixSerialPort.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "sim/PtyHost.h"
+#include "terminal/link/SerialLink.h"
+
+namespace wendrix {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+using sim::FirmwareFault;
+using sim::PtyHost;
+using sim::SimOptions;
+using sim::VirtualBoard;
+
+double MsSince(Steady::time_point start) {
+  return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+struct Board {
+  explicit Board(SimOptions options) : board(options), host(board, options) {
+    std::string error;
+    EXPECT_TRUE(host.Start(error)) << error;
+  }
+  OpenResult Open() {
+    return OpenPosixSerialPort(host.DevicePath(), kolvasko::SerialLink::TerminalLineSettings());
+  }
+  VirtualBoard board;
+  PtyHost host;
+};
+
+SimOptions Faulty(FirmwareFault fault) {
+  SimOptions o;
+  o.firmwareFault = fault;
+  return o;
+}
+
+TEST(PosixSerialPort, ReadOfNothingReturnsEmptyAfterTheTotalTimeOut) {
+  Board b(Faulty(FirmwareFault::Silent));
+  auto port = b.Open().port;
+  ASSERT_NE(port, nullptr);
+  for (const std::size_t n : {std::size_t{1}, std::size_t{50}}) {
+    std::vector<std::uint8_t> buffer(n);
+    const auto start = Steady::now();
+    EXPECT_EQ(port->Read(buffer), 0);
+    const double elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 2.0 + 2.0 * static_cast<double>(n)) << n;
+    EXPECT_LT(elapsed, 2.0 + 2.0 * static_cast<double>(n) + 500.0) << n;  // and not much more
+  }
+}
+
+TEST(PosixSerialPort, LargeReadEndsWhenTheBytesPause) {
+  // The board's answer comes in one piece: paced bytes would be split wherever the board's
+  // thread is held up for more than 2 ms, which a loaded machine does.
+  Board b(SimOptions{});
+  auto port = b.Open().port;
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->Write(std::string_view("r 0 20\r\n")));
+  std::array<std::uint8_t, 1024> buffer{};
+  const auto start = Steady::now();
+  const int got = port->Read(buffer);
+  // The whole reply in one read that ended by the 2 ms gap after its last byte, long before
+  // the 2050 ms the total time-out allows.
+  const std::string reply(buffer.begin(), buffer.begin() + std::max(got, 0));
+  EXPECT_EQ(reply.size(), 6 + 1 + 64 + 3u) << reply;
+  EXPECT_EQ(reply.rfind("r 0 20\r", 0), 0u);
+  EXPECT_LT(MsSince(start), 1000.0);
+}
+
+TEST(PosixSerialPort, ReadReturnsOnceItsCountHasCome) {
+  Board b(SimOptions{});
+  auto port = b.Open().port;
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->Write(std::string_view("\r\n")));  // answered with CR LF ">"
+  std::array<std::uint8_t, 2> two{};
+  EXPECT_EQ(port->Read(two), 2);
+  EXPECT_EQ(two[0], '\r');
+  std::array<std::uint8_t, 8> rest{};
+  EXPECT_EQ(port->Read(rest), 1);
+  EXPECT_EQ(rest[0], '>');
+}
+
+TEST(PosixSerialPort, BytesForAnEarlierOpenAreNotReadByTheNext) {
+  Board b(SimOptions{});
+  {
+    auto port = b.Open().port;
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->Write(std::string_view("\r\n")));
+    // The answer is queued for this open, which closes without taking it.
+    const auto start = Steady::now();
+    while (b.host.BytesSent() < 3 && MsSince(start) < 2000.0) std::this_thread::yield();
+    ASSERT_EQ(b.host.BytesSent(), 3);
+  }
+  auto port = b.Open().port;
+  ASSERT_NE(port, nullptr);
+  std::array<std::uint8_t, 8> buffer{};
+  EXPECT_EQ(port->Read(buffer), 0);
+}
+
+TEST(PosixSerialPort, OpenIsExclusiveUntilClosed) {
+  Board b(SimOptions{});
+  OpenResult first = b.Open();
+  ASSERT_NE(first.port, nullptr);
+  OpenResult second = b.Open();
+  EXPECT_EQ(second.port, nullptr);
+  EXPECT_EQ(second.error, OpenError::Busy);
+  first.port.reset();
+  EXPECT_NE(b.Open().port, nullptr);
+}
+
+TEST(PosixSerialPort, MissingDeviceIsNotFound) {
+  const OpenResult r = OpenPosixSerialPort("/dev/wendrix-no-such-port",
+                                           kolvasko::SerialLink::TerminalLineSettings());
+  EXPECT_EQ(r.port, nullptr);
+  EXPECT_EQ(r.error, OpenError::NotFound);
+}
+
+TEST(PosixSerialPort, HangUpFailsReadsAndWritesAtOnce) {
+  Board b(SimOptions{});
+  auto port = b.Open().port;
+  ASSERT_NE(port, nullptr);
+  const std::string path = b.host.DevicePath();
+  b.host.Stop();
+  std::array<std::uint8_t, 1024> buffer{};
+  const auto start = Steady::now();
+  EXPECT_EQ(port->Read(buffer), -1);
+  EXPECT_EQ(port->Read(buffer), -1);
+  EXPECT_LT(MsSince(start), 1000.0);  // a failed read, not a wait for the time-out
+  EXPECT_FALSE(port->Write(std::string_view("\r\n")));
+  EXPECT_EQ(OpenPosixSerialPort(path, kolvasko::SerialLink::TerminalLineSettings()).port, nullptr);
+}
+
+}  // namespace
+}  // namespace wendrix

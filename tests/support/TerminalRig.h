@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "serial/Clock.h"
+#include "serial/SerialPort.h"
+#include "terminal/app/MainWindow.h"
+#include "terminal/link/SerialLink.h"
+#include "tests/support/FakeForm.h"
+
+namespace kolvasko::testing {
+
+// A main window on fake controls with its serial link, one port in the list and selected, and
+// a handshake budget of its own.
+struct TerminalRig {
+  TerminalRig(wendrix::PortOpener& opener, wendrix::Clock& clock, const std::string& portName)
+      : window(form, ui), link(window, opener, clock) {
+    form.SetPortEntries({portName});
+    form.SelectPort(0);
+    window.TakeFormValues();
+    link.UseHandshakeFailureCounterForTesting(handshakeFailures);
+  }
+
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : ui.messages) texts.push_back(m.text);
+    return texts;
+  }
+
+  FakeForm form;
+  RecordingUi ui;
+  MainWindow window;
+  HandshakeFailureCounter handshakeFailures;
+  SerialLink link;
+};
+
+}  // namespace kolvasko::testing

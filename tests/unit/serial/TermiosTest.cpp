@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "serial/PosixSerialPort.h"
+#include "terminal/link/SerialLink.h"
+
+namespace wendrix {
+namespace {
+
+// Attributes as a cooked terminal might report them: every flag set, so the test sees which
+// ones the settings clear.
+termios Cooked() {
+  termios t{};
+  t.c_iflag = ~tcflag_t{0};
+  t.c_oflag = ~tcflag_t{0};
+  t.c_cflag = ~tcflag_t{0} & ~static_cast<tcflag_t>(CBAUD);
+  t.c_lflag = ~tcflag_t{0};
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 5;
+  cfsetispeed(&t, B9600);
+  cfsetospeed(&t, B9600);
+  return t;
+}
+
+TEST(BuildTermios, TerminalLineIs115200EightDataBitsEvenParityOneStopBitRaw) {
+  const termios t = BuildTermios(Cooked(), kolvasko::SerialLink::TerminalLineSettings());
+  EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B115200));
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_TRUE(t.c_cflag & PARENB);
+  EXPECT_FALSE(t.c_cflag & PARODD);
+  EXPECT_FALSE(t.c_cflag & CSTOPB);
+  EXPECT_FALSE(t.c_cflag & CRTSCTS);
+  EXPECT_TRUE(t.c_cflag & CREAD);
+  EXPECT_TRUE(t.c_cflag & CLOCAL);
+  // No software flow control, no translation; a byte with a parity error is kept as received
+  // (no INPCK, no marking, no stripping), as a driver with error-character replacement off.
+  for (const tcflag_t flag :
+       {IXON, IXOFF, IXANY, INPCK, PARMRK, IGNPAR, ISTRIP, INLCR, IGNCR, ICRNL, IGNBRK, BRKINT}) {
+    EXPECT_FALSE(t.c_iflag & flag) << std::hex << flag;
+  }
+  EXPECT_FALSE(t.c_oflag & OPOST);
+  for (const tcflag_t flag : {ICANON, ECHO, ECHONL, ISIG, IEXTEN}) {
+    EXPECT_FALSE(t.c_lflag & flag) << std::hex << flag;
+  }
+  // Reads return what has come at once; the time-out rule is applied by polling.
+  EXPECT_EQ(t.c_cc[VMIN], 0);
+  EXPECT_EQ(t.c_cc[VTIME], 0);
+}
+
+TEST(BuildTermios, OtherSettingsFollowTheirFields) {
+  struct Case {
+    LineSettings settings;
+    speed_t speed;
+    tcflag_t size;
+    bool parity, odd, twoStops;
+  };
+  const auto settings = [](int baud, int bits, Parity parity, int stops) {
+    LineSettings s;
+    s.baudRate = baud;
+    s.dataBits = bits;
+    s.parity = parity;
+    s.stopBits = stops;
+    return s;
+  };
+  for (const Case& c : {Case{settings(9600, 8, Parity::None, 1), B9600, CS8, false, false, false},
+                        Case{settings(57600, 7, Parity::Odd, 2), B57600, CS7, true, true, true}}) {
+    const termios t = BuildTermios(Cooked(), c.settings);
+    EXPECT_EQ(cfgetospeed(&t), c.speed);
+    EXPECT_EQ(t.c_cflag & CSIZE, c.size);
+    EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
+    EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
+  }
+}
+
+}  // namespace
+}  // namespace wendrix
