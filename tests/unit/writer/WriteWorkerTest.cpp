@@ -348,7 +348,8 @@ TEST(WriteWorker, BootPhaseFailures) {
        [ours](Rig& r) {
          // The last program byte is 0x00 and its echo never comes; the 0xAA comes late.
          Bytes other = ours;
-         other.back() = 0x00;
+         other.pop_back();
+         other.push_back(0x00);
          r.program = ProgramFile(r, {{0xF780, other}});
          r.transform = [&r](auto written, Bytes& answer) {
            if (written.size() == 0x780) {
