@@ -23,6 +23,8 @@ struct BoardMemory {
   bool transferProgramRunning = false;
   // The transfer program as the boot ROM received it.
   std::vector<std::uint8_t> transferProgram;
+  // The address of every block the transfer program wrote, in order.
+  std::vector<std::uint32_t> blockWrites;
 };
 
 // One behaviour of the virtual board: the robot's firmware, the boot ROM or the transfer

@@ -50,12 +50,6 @@ std::int64_t PtyHost::NowNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-void PtyHost::SleepUntilNs(std::int64_t ns) {
-  timespec ts{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
-
 bool PtyHost::Start(std::string& error) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
@@ -154,15 +148,30 @@ void PtyHost::Flush() {
   if (options_.hangUpAfterBytes >= 0 && sent_ >= options_.hangUpAfterBytes) HangUp();
 }
 
+void PtyHost::FeedArrived(int baud, std::vector<std::uint8_t>& answer) {
+  const std::int64_t now = NowNs();
+  std::vector<std::uint8_t> bytes;
+  while (!arriving_.empty() && arriving_.front().dueNs <= now) {
+    bytes.push_back(arriving_.front().byte);
+    arriving_.pop_front();
+  }
+  if (!bytes.empty()) board_.Receive(baud, bytes, now / 1000000, answer);
+}
+
 void PtyHost::Serve() {
   std::vector<std::uint8_t> answer;
   std::uint8_t buffer[4096];
   while (running_) {
     Flush();
     if (!running_) break;
+    answer.clear();
+    FeedArrived(CurrentBaud(), answer);
+    Deliver(answer);
     std::int64_t waitNs = 1000000;  // wake at least every millisecond for Idle
-    if (!pending_.empty())
-      waitNs = std::clamp<std::int64_t>(pending_.front().dueNs - NowNs(), 0, waitNs);
+    const std::int64_t before = NowNs();
+    if (!pending_.empty()) waitNs = std::min(waitNs, pending_.front().dueNs - before);
+    if (!arriving_.empty()) waitNs = std::min(waitNs, arriving_.front().dueNs - before);
+    waitNs = std::max<std::int64_t>(waitNs, 0);
     pollfd p{master_, POLLIN, 0};
     timespec ts{0, static_cast<long>(waitNs)};
     const int r = ppoll(&p, 1, &ts, nullptr);
@@ -178,13 +187,17 @@ void PtyHost::Serve() {
           received_.insert(received_.end(), bytes.begin(), bytes.end());
         }
         if (options_.lineRate) {
-          // The bytes reach the board only once the line has carried them.
-          inputFreeNs_ = std::max(NowNs(), inputFreeNs_) + got * CharTimeNs(baud);
-          SleepUntilNs(inputFreeNs_);
+          // Each byte reaches the board when the line has carried it, one character time after
+          // the one before, so the board can answer (echo) while the rest is still arriving.
+          for (const std::uint8_t b : bytes) {
+            inputFreeNs_ = std::max(NowNs(), inputFreeNs_) + CharTimeNs(baud);
+            arriving_.push_back({inputFreeNs_, b});
+          }
+        } else {
+          board_.Receive(baud, bytes, nowMs, answer);
         }
-        board_.Receive(baud, bytes, nowMs, answer);
       }
-    } else if (pending_.empty()) {
+    } else if (pending_.empty() && arriving_.empty()) {
       board_.Idle(baud, nowMs, answer);
     }
     Deliver(answer);

@@ -40,10 +40,11 @@ class PtyHost {
   void Serve();
   int CurrentBaud() const;
   void Deliver(std::span<const std::uint8_t> bytes);
+  // Line-rate: hands the board the received bytes whose arrival time has come.
+  void FeedArrived(int baud, std::vector<std::uint8_t>& answer);
   void Flush();
   void HangUp();
   static std::int64_t NowNs();
-  static void SleepUntilNs(std::int64_t ns);
 
   VirtualBoard& board_;
   SimOptions options_;
@@ -62,6 +63,7 @@ class PtyHost {
   };
   std::deque<Pending> pending_;
   std::int64_t lineFreeNs_ = 0;   // line-rate: when the sending line is free again
+  std::deque<Pending> arriving_;  // line-rate: received bytes, due when the line has carried them
   std::int64_t inputFreeNs_ = 0;  // line-rate: when the receiving line has carried all bytes
 };
 

@@ -43,6 +43,7 @@ std::string SimUsage() {
   std::string usage =
       "usage: wendrix-sim [--line-rate] [--latency MS] [--chunk BYTES] [--hang-up-after BYTES]\n"
       "                   [--fault NAME] [--fault-at N]\n"
+      "       wendrix-sim --write-transfer-program FILE   (the transfer program it starts)\n"
       "faults:";
   for (const auto& [name, fault] : FirmwareFaults()) usage += " " + name;
   for (const auto& [name, fault] : BootFaults()) usage += " " + name;

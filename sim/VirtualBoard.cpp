@@ -43,4 +43,9 @@ bool VirtualBoard::TransferProgramRunning() const {
   return memory_.transferProgramRunning;
 }
 
+std::vector<std::uint32_t> VirtualBoard::BlockWrites() const {
+  std::lock_guard lock(mutex_);
+  return memory_.blockWrites;
+}
+
 }  // namespace wendrix::sim

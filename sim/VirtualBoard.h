@@ -29,6 +29,7 @@ class VirtualBoard {
   void SetParameters(const std::array<std::uint8_t, 32>& block);
   std::vector<std::uint8_t> Flash() const;
   bool TransferProgramRunning() const;
+  std::vector<std::uint32_t> BlockWrites() const;
 
  private:
   BoardMode& ModeFor(int baudRate);

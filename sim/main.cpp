@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "sim/PtyHost.h"
+#include "sim/SimTransferProgram.h"
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -16,6 +17,16 @@ void RequestStop(int) { stopRequested = 1; }
 
 int main(int argc, char** argv) {
   using namespace wendrix::sim;
+  // For trying romburn by hand: the transfer program this board starts, as an S-record file
+  // (romburn takes it from ROMBURN_TRANSFER_PROGRAM).
+  if (argc == 3 && std::string(argv[1]) == "--write-transfer-program") {
+    std::FILE* file = std::fopen(argv[2], "wb");
+    const std::string text = SimTransferProgramMot();
+    const bool written =
+        file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr && std::fclose(file) != 0) return 1;
+    return written ? 0 : 1;
+  }
   const ParsedOptions parsed = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), SimUsage().c_str());

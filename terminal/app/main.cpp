@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <cstdio>
 #include <optional>
 
 #include "sim/PtyHost.h"
+#include "sim/SimTransferProgram.h"
 #include "terminal/app/AppLook.h"
 #include "terminal/app/TerminalApp.h"
 
@@ -67,6 +69,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     args.ports.insert(args.ports.begin(), host->DevicePath());
+  }
+  // The firmware writer started from the menu needs the virtual board's transfer program; a
+  // made-up firmware to write lies beside it.
+  QTemporaryDir demoFiles;
+  if (args.sim && demoFiles.isValid() &&
+      wendrix::sim::PrepareRomburnDemo(demoFiles.path().toStdString())) {
+    std::printf("virtual board on %s; a firmware to try romburn with: %s/demo-firmware.mot\n",
+                host->DevicePath().c_str(), qPrintable(demoFiles.path()));
+    std::fflush(stdout);
   }
 
   kolvasko::TerminalApp terminal({

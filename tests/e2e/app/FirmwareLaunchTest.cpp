@@ -1,0 +1,117 @@
+// The terminal's menu command starts romburn from its own folder for the selected port.
+#include "terminal/app/FirmwareLaunch.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "sim/PtyHost.h"
+#include "sim/SimTransferProgram.h"
+#include "terminal/app/MainWindow.h"
+#include "terminal/app/TerminalStrings.h"
+#include "tests/support/FakeForm.h"
+#include "tests/support/TempDir.h"
+#include "writer/MotLoader.h"
+
+namespace kolvasko {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A folder whose name contains blanks, holding a stand-in writer that records its arguments one
+// a line and then runs the real romburn with them and the firmware file of the test.
+struct Terminal {
+  Terminal() : window(form, ui), folder(dir.Path() / "Wendrix tools (x86)") {
+    std::filesystem::create_directory(folder);
+    const std::string writer = (folder / "romburn").string();
+    std::ofstream(writer) << "#!/bin/sh\n"
+                             "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n"
+                             "exec \"$WENDRIX_BIN_DIR/romburn\" \"$@\" --file \"$TEST_FIRMWARE\"\n";
+    chmod(writer.c_str(), 0755);
+  }
+  void SelectPort(const std::string& path) {
+    form.SetPortEntries({path});
+    form.shown.portIndex = 0;
+  }
+  std::string ArgumentsFile() const { return (folder / "arguments.txt").string(); }
+
+  testing::FakeForm form;
+  testing::RecordingUi ui;
+  MainWindow window;
+  wendrix::testing::TempDir dir{"launch"};
+  std::filesystem::path folder;
+};
+
+TEST(FirmwareLaunch, StartsTheWriterBesideTheTerminalForThePseudoTerminal) {
+  wendrix::sim::VirtualBoard board({});
+  wendrix::sim::PtyHost host(board, {});
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  Terminal t;
+  // As the demo prepares it: the virtual board's transfer program and a made-up firmware.
+  ASSERT_TRUE(wendrix::sim::PrepareRomburnDemo(t.dir.Path().string()));
+  const std::string firmwarePath = t.dir.File("demo-firmware.mot");
+  const std::string log = t.dir.File("messages.txt");
+  setenv("TEST_FIRMWARE", firmwarePath.c_str(), 1);
+  setenv("ROMBURN_MESSAGE_LOG", log.c_str(), 1);
+  t.SelectPort(host.DevicePath());
+
+  LaunchFirmwareWriter(t.window, t.folder.string() + "/");
+  EXPECT_TRUE(t.ui.messages.empty());
+
+  ASSERT_TRUE(WaitFor([&] { return ReadAll(log).find("完了") != std::string::npos; }, 60s))
+      << ReadAll(log);
+  EXPECT_EQ(ReadAll(t.ArgumentsFile()), "-com\n" + host.DevicePath() + "\n");
+  const romburn::MotLoadResult demo = romburn::LoadMotFile(firmwarePath);
+  ASSERT_TRUE(demo.Ok());
+  ASSERT_EQ(demo.image.End(), 0x4000u);
+  const std::vector<std::uint8_t> flash = board.Flash();
+  EXPECT_TRUE(std::equal(demo.image.bytes.begin(), demo.image.bytes.end(), flash.begin()));
+  unsetenv("TEST_FIRMWARE");
+  unsetenv(wendrix::sim::kRomburnTransferProgramVariable);
+  unsetenv("ROMBURN_MESSAGE_LOG");
+}
+
+TEST(FirmwareLaunch, WithoutAPortNothingStarts) {
+  Terminal t;
+  t.form.SetPortEntries({});
+  LaunchFirmwareWriter(t.window, t.folder.string());
+  ASSERT_EQ(t.ui.messages.size(), 1u);
+  EXPECT_EQ(t.ui.messages[0].text, Text(kStrSelectPort));
+  EXPECT_EQ(t.ui.messages[0].caption, Text(kStrErrorCaption));
+  EXPECT_FALSE(std::filesystem::exists(t.ArgumentsFile()));
+}
+
+TEST(FirmwareLaunch, MissingWriterIsReported) {
+  Terminal t;
+  t.SelectPort("/dev/ttyS0");
+  std::filesystem::remove(t.folder / "romburn");
+  LaunchFirmwareWriter(t.window, t.folder.string());
+  ASSERT_EQ(t.ui.messages.size(), 1u);
+  EXPECT_EQ(t.ui.messages[0].text, Text(kStrLaunchFailed));
+  EXPECT_EQ(t.ui.messages[0].caption, Text(kStrErrorCaption));
+  EXPECT_EQ(t.ui.messages[0].icon, MessageIcon::None);
+}
+
+}  // namespace
+}  // namespace kolvasko

@@ -1,0 +1,220 @@
+// romburn as a program, on the real serial layer, against the virtual board on a pseudo-terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "serial/PosixSerialPort.h"
+#include "sim/PtyHost.h"
+#include "sim/SRecords.h"
+#include "sim/SimTransferProgram.h"
+#include "tests/support/TempDir.h"
+#include "writer/MessageLog.h"
+#include "writer/WriterPaths.h"
+#include "writer/WriterStrings.h"
+
+extern char** environ;
+
+namespace romburn {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+std::string BinDir() {
+  const char* dir = std::getenv("WENDRIX_BIN_DIR");
+  return dir == nullptr ? "" : dir;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// The exit status of `pid`, or nothing when it has not ended within `limit` (it is then killed).
+std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit) {
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  pollfd p{fd, POLLIN, 0};
+  const bool ended = fd >= 0 && poll(&p, 1, static_cast<int>(limit.count())) == 1;
+  if (fd >= 0) close(fd);
+  if (!ended) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!ended || !WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A random 32 KiB firmware with some erased blocks between its data.
+Bytes RandomFirmware(unsigned seed) {
+  std::mt19937 random(seed);
+  Bytes image(0x8000);
+  for (auto& b : image) b = static_cast<std::uint8_t>(random());
+  for (std::size_t block : {3u, 4u, 100u, 101u, 102u, 200u}) {
+    std::fill_n(image.begin() + static_cast<long>(block * 128), 128, 0xFF);
+  }
+  return image;
+}
+
+std::vector<std::uint32_t> DataBlocks(const Bytes& image) {
+  std::vector<std::uint32_t> blocks;
+  for (std::size_t a = 0; a < image.size(); a += 128) {
+    if (!std::all_of(image.begin() + static_cast<long>(a),
+                     image.begin() + static_cast<long>(a + 128),
+                     [](auto b) { return b == 0xFF; })) {
+      blocks.push_back(static_cast<std::uint32_t>(a));
+    }
+  }
+  return blocks;
+}
+
+const std::string kBootModeLine =
+    MessageLogLine(LoadResString(kStrEnterBootMode), MessageIcon::Warning, true);
+
+// The virtual board on a pseudo-terminal in this process, and romburn's files in a fresh folder.
+struct Board {
+  explicit Board(wendrix::sim::SimOptions options = {})
+      : board(options),
+        host(board, options),
+        firmware(RandomFirmware(7)),
+        firmwarePath(
+            dir.Write("firmware.mot", wendrix::sim::MakeSRecords(0, firmware, 3, 32, "fw"))),
+        log(dir.File("messages.txt")) {
+    std::string error;
+    started = host.Start(error);
+    setenv(kTransferProgramVariable,
+           dir.Write("write.mot", wendrix::sim::SimTransferProgramMot()).c_str(), 1);
+    setenv(kMessageLogVariable, log.c_str(), 1);
+  }
+  ~Board() {
+    unsetenv(kTransferProgramVariable);
+    unsetenv(kMessageLogVariable);
+  }
+  pid_t StartRomburn() {
+    return Spawn({BinDir() + "/romburn", "-com", host.DevicePath(), "--file", firmwarePath});
+  }
+
+  wendrix::testing::TempDir dir{"romburn e2e"};
+  wendrix::sim::VirtualBoard board;
+  wendrix::sim::PtyHost host;
+  Bytes firmware;
+  std::string firmwarePath;
+  std::string log;
+  bool started = false;
+};
+
+TEST(Romburn, WritesAFirmwareIntoTheVirtualBoard) {
+  Board b;
+  ASSERT_TRUE(b.started);
+  const pid_t pid = b.StartRomburn();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, 60s), 0);
+
+  EXPECT_EQ(ReadLines(b.log), (std::vector<std::string>{
+                                  kBootModeLine, MessageLogLine(LoadResString(kStrWriteFinished),
+                                                                MessageIcon::None, false)}));
+  const Bytes flash = b.board.Flash();
+  EXPECT_TRUE(std::equal(b.firmware.begin(), b.firmware.end(), flash.begin()));
+  EXPECT_TRUE(std::all_of(flash.begin() + 0x8000, flash.end(), [](auto v) { return v == 0xFF; }));
+  EXPECT_EQ(b.board.BlockWrites(), DataBlocks(b.firmware));
+  // The writer has let the port go.
+  EXPECT_NE(wendrix::OpenPosixSerialPort(b.host.DevicePath(), {}).port, nullptr);
+}
+
+TEST(Romburn, ClosingTheWindowMidWriteEndsAfterTheBlock) {
+  Board b({.replyLatencyMs = 3});
+  ASSERT_TRUE(b.started);
+  const pid_t pid = b.StartRomburn();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor([&] { return b.board.BlockWrites().size() >= 4; }, 30s));
+  kill(pid, SIGTERM);  // the window system closes the window
+  EXPECT_EQ(WaitExit(pid, 10s), 0);
+
+  EXPECT_EQ(ReadLines(b.log),
+            (std::vector<std::string>{kBootModeLine, MessageLogLine(LoadResString(kStrWriteAborted),
+                                                                    MessageIcon::Warning, false)}));
+  // Whole blocks only, the first ones of the firmware, and not all of them.
+  const std::vector<std::uint32_t> written = b.board.BlockWrites();
+  const std::vector<std::uint32_t> all = DataBlocks(b.firmware);
+  ASSERT_LT(written.size(), all.size());
+  EXPECT_TRUE(std::equal(written.begin(), written.end(), all.begin()));
+  const Bytes flash = b.board.Flash();
+  for (const std::uint32_t a : written) {
+    EXPECT_TRUE(std::equal(flash.begin() + a, flash.begin() + a + 128, b.firmware.begin() + a))
+        << a;
+  }
+  EXPECT_NE(wendrix::OpenPosixSerialPort(b.host.DevicePath(), {}).port, nullptr);
+}
+
+TEST(Romburn, FailuresAreReportedAndTheWriterEnds) {
+  struct Case {
+    const char* name;
+    wendrix::sim::SimOptions options;
+    std::string lastLine;
+  };
+  const std::vector<Case> cases = {
+      {"flipped read-back byte",
+       {.bootFault = wendrix::sim::BootFault::FlipReadBack, .faultAt = 5},
+       "error|dialog|ファームウェアの書き換えに失敗しました。\\r\\nベリファイエラー "
+       "Addr:0x000005 step:10 "},
+      {"hang-up in the boot phase",
+       {.hangUpAfterBytes = 1},
+       MessageLogLine(LoadResString(kStrTransferFailed), MessageIcon::Error, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b(c.options);
+    ASSERT_TRUE(b.started);
+    const pid_t pid = b.StartRomburn();
+    EXPECT_EQ(WaitExit(pid, 60s), 0);
+    const std::vector<std::string> lines = ReadLines(b.log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, c.lastLine.size()), c.lastLine);
+  }
+}
+
+TEST(Romburn, WithoutAPortItSaysSoAndEnds) {
+  wendrix::testing::TempDir dir;
+  const std::string log = dir.File("messages.txt");
+  setenv(kMessageLogVariable, log.c_str(), 1);
+  const pid_t pid = Spawn({BinDir() + "/romburn", "--file", "x.mot"});
+  EXPECT_EQ(WaitExit(pid, 20s), 0);
+  unsetenv(kMessageLogVariable);
+  EXPECT_EQ(ReadLines(log), std::vector<std::string>{"none|none|" + std::string(kNoPortText)});
+}
+
+}  // namespace
+}  // namespace romburn

@@ -1,0 +1,228 @@
+#include "writer/MotLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sim/SRecords.h"
+#include "tests/support/TempDir.h"
+
+namespace romburn {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+MotLoadResult Parse(const std::string& text) {
+  return ParseMotText(Bytes(text.begin(), text.end()));
+}
+
+// The same text as UTF-16LE with a byte-order mark.
+Bytes Utf16(const std::string& text) {
+  Bytes bytes = {0xFF, 0xFE};
+  for (const char c : text) {
+    bytes.push_back(static_cast<std::uint8_t>(c));
+    bytes.push_back(0);
+  }
+  return bytes;
+}
+
+Bytes ImageWith(std::size_t end, std::size_t at, const Bytes& data) {
+  Bytes image(end, 0xFF);
+  std::copy(data.begin(), data.end(), image.begin() + static_cast<long>(at));
+  return image;
+}
+
+const Bytes kSixteen = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                        0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+const std::string kS1 = "S1130000000102030405060708090A0B0C0D0E0F74";
+const std::string kS2 = "S208010000112233444C";    // 4 bytes at 0x10000
+const std::string kS3 = "S30900000100AABBCCDDE7";  // 4 bytes at 0x100
+const std::string kHeader = "S00E00007772697465207465737420C6";
+const std::string kS9 = "S9030000FC";
+
+struct GoodCase {
+  const char* name;
+  std::string text;
+  Bytes image;
+};
+
+TEST(LoadMotFile, ReadsWhatTheRecordsHold) {
+  std::string lower = kS1;
+  for (char& c : lower) c = static_cast<char>(std::tolower(c));
+  lower[0] = 'S';  // the record type stays upper case; the digits are lower case
+  const std::vector<GoodCase> cases = {
+      {"S1 at 0", kHeader + "\r\n" + kS1 + "\r\n" + kS9 + "\r\n", kSixteen},
+      {"S2 above 64 KiB", kS2 + "\n", ImageWith(0x10004, 0x10000, {0x11, 0x22, 0x33, 0x44})},
+      {"S3", kS3 + "\n", ImageWith(0x104, 0x100, {0xAA, 0xBB, 0xCC, 0xDD})},
+      {"lower-case digits", lower + "\n", kSixteen},
+      {"no line end at the end", kS1, kSixteen},
+      {"blank lines with LF do not end the reading", kS1 + "\n\n\n" + kS3 + "\n",
+       [] {
+         Bytes b = ImageWith(0x104, 0x100, {0xAA, 0xBB, 0xCC, 0xDD});
+         std::copy(kSixteen.begin(), kSixteen.end(), b.begin());
+         return b;
+       }()},
+      {"blank lines with CR LF", "\r\n" + kS1 + "\r\n\r\n" + kS3 + "\r\n",
+       [] {
+         Bytes b = ImageWith(0x104, 0x100, {0xAA, 0xBB, 0xCC, 0xDD});
+         std::copy(kSixteen.begin(), kSixteen.end(), b.begin());
+         return b;
+       }()},
+      {"later records overwrite earlier ones", kS1 + "\nS1050002EEFF0B\n",
+       [] {
+         Bytes b = kSixteen;
+         b[2] = 0xEE;
+         b[3] = 0xFF;
+         return b;
+       }()},
+      {"headers, counts, terminations and foreign lines are passed over",
+       kHeader + "\n" + "s1130000000102030405060708090A0B0C0D0E0F74\n" + "S5030001FB\n" + kS9 +
+           "\n; a comment\n",
+       {}},
+      {"a record without data writes nothing", "S1030010EC\n", {}},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MotLoadResult r = Parse(c.text);
+    ASSERT_TRUE(r.Ok()) << static_cast<int>(r.error) << " at line " << r.line;
+    EXPECT_EQ(r.image.bytes, c.image);
+  }
+}
+
+TEST(LoadMotFile, Utf16WithByteOrderMarkGivesTheSameImage) {
+  const std::string text = kHeader + "\r\n" + kS1 + "\r\n\r\n" + kS2 + "\r\n" + kS9 + "\r\n";
+  const MotLoadResult ascii = Parse(text);
+  const MotLoadResult wide = ParseMotText(Utf16(text));
+  ASSERT_TRUE(ascii.Ok());
+  ASSERT_TRUE(wide.Ok());
+  EXPECT_EQ(wide.image.bytes, ascii.image.bytes);
+  EXPECT_EQ(wide.image.End(), 0x10004u);
+}
+
+TEST(LoadMotFile, DamagedRecordsFailTheLoad) {
+  struct BadCase {
+    const char* name;
+    std::string record;
+    MotError error;
+  };
+  const std::vector<BadCase> cases = {
+      {"wrong checksum", "S1130000000102030405060708090A0B0C0D0E0F75", MotError::BadChecksum},
+      {"count too large for the line", "S1140000000102030405060708090A0B0C0D0E0F74",
+       MotError::ShortLine},
+      {"count too small for the line", "S1120000000102030405060708090A0B0C0D0E0F74",
+       MotError::BadCount},
+      {"count below address and checksum", "S1020000FD", MotError::BadCount},
+      {"line cut short", "S1130000000102030405", MotError::ShortLine},
+      {"only the type", "S1", MotError::ShortLine},
+      {"not a hexadecimal digit", "S1130000000102030405060708090A0B0C0D0E0G74",
+       MotError::Malformed},
+      {"data reaching 1 MiB", "S3090010000011223344B2", MotError::BeyondImage},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MotLoadResult r = Parse(kHeader + "\n" + kS1 + "\n" + c.record + "\n" + kS9 + "\n");
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.line, 3u);
+    EXPECT_TRUE(r.image.bytes.empty());
+  }
+  // A byte at the last address of the image is still inside.
+  const std::string lastByte = wendrix::sim::MakeSRecords(0xFFFFF, Bytes{0x5A}, 3, 16, "");
+  const MotLoadResult edge = Parse(lastByte);
+  ASSERT_TRUE(edge.Ok());
+  EXPECT_EQ(edge.image.End(), kMaxImageSize);
+  EXPECT_EQ(edge.image.bytes.back(), 0x5A);
+}
+
+TEST(LoadMotFile, MissingFileFails) {
+  wendrix::testing::TempDir dir;
+  EXPECT_EQ(LoadMotFile(dir.File("absent.mot")).error, MotError::CannotOpen);
+  EXPECT_EQ(LoadMotFile(dir.Path().string()).error, MotError::CannotOpen);
+  const std::string file = dir.Write("fw.mot", kS3 + "\r\n");
+  const MotLoadResult r = LoadMotFile(file);
+  ASSERT_TRUE(r.Ok());
+  EXPECT_EQ(r.image.End(), 0x104u);
+}
+
+// srec_cat (srecord) reads and writes S-records independently of us: files it writes from random
+// images must load into those images, and files we write must convert to the same bytes.
+class AgainstSrecCat : public ::testing::TestWithParam<int> {};
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The data records of an S-record text.
+std::string DataLines(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start) + 1;
+    if (text[start + 1] >= '1' && text[start + 1] <= '3') out += text.substr(start, end - start);
+    start = end;
+  }
+  return out;
+}
+
+TEST_P(AgainstSrecCat, RandomImagesAgree) {
+  const int type = GetParam();
+  wendrix::testing::TempDir dir;
+  std::mt19937 random(static_cast<unsigned>(type) * 7919u);
+  const std::size_t limit = type == 1 ? 0x10000 : kMaxImageSize;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // A few random pieces with erased gaps between them.
+    std::string records;
+    Bytes expected;
+    std::size_t at = random() % 0x300;
+    for (int piece = 0; piece < 4; ++piece) {
+      const std::size_t length = 1 + random() % (limit / 16);
+      if (at + length > limit) break;
+      Bytes data(length);
+      for (auto& b : data) b = static_cast<std::uint8_t>(random());
+      records += DataLines(wendrix::sim::MakeSRecords(static_cast<std::uint32_t>(at), data, type,
+                                                      1 + random() % 40, ""));
+      expected.resize(at, 0xFF);
+      expected.insert(expected.end(), data.begin(), data.end());
+      at += length + random() % (limit / 16);
+    }
+    const std::string ourFile =
+        dir.Write("ours.mot", "S0030000FC\r\n" + records + "S9030000FC\r\n");
+    const MotLoadResult loaded = LoadMotFile(ourFile);
+    ASSERT_TRUE(loaded.Ok());
+    ASSERT_EQ(loaded.image.bytes, expected);
+
+    // srec_cat converts our file to binary: the same bytes.
+    const std::string end = std::to_string(expected.size());
+    const std::string bin = dir.File("theirs.bin");
+    ASSERT_EQ(std::system(("srec_cat '" + ourFile + "' -motorola -fill 0xFF 0 " + end + " -o '" +
+                           bin + "' -binary")
+                              .c_str()),
+              0);
+    EXPECT_EQ(ReadFile(bin), expected);
+
+    // srec_cat writes the binary as records of the type under test: we load the same bytes.
+    const std::string theirs = dir.File("theirs.mot");
+    ASSERT_EQ(std::system(("srec_cat '" + bin + "' -binary -o '" + theirs +
+                           "' -motorola -address-length=" + std::to_string(type + 1) +
+                           " -output-block-size=" + std::to_string(16 + random() % 200))
+                              .c_str()),
+              0);
+    const Bytes theirText = ReadFile(theirs);
+    ASSERT_NE(std::string(theirText.begin(), theirText.end()).find("\nS" + std::to_string(type)),
+              std::string::npos);
+    const MotLoadResult fromTheirs = LoadMotFile(theirs);
+    ASSERT_TRUE(fromTheirs.Ok());
+    EXPECT_EQ(fromTheirs.image.bytes, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordTypes, AgainstSrecCat, ::testing::Values(1, 2, 3));
+
+}  // namespace
+}  // namespace romburn

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace romburn {
+
+// What the writer's command line names.
+struct WriterCommandLine {
+  bool hasCom = false;   // "-com" was found (in any letter case)
+  int portNumber = 0;    // the digit after "-com" and one separator; 0 when there is none
+  std::string portPath;  // the device to open: the path given, or the device of COM portNumber
+  std::optional<std::string> firmwarePath;  // "--file PATH": no open dialog
+};
+
+// Parses the arguments after the program's name. "--file PATH" is taken out first; the rest is
+// read as one text (arguments joined by blanks, at most 4095 characters): the first "-com" in
+// any letter case, one separator character, then either a device path (starting with "/", up to
+// the end of its argument) or one character read as a digit. Everything else is passed over.
+WriterCommandLine ParseWriterCommandLine(const std::vector<std::string>& args);
+
+// The device of COM port `number` (1 to 9): /dev/ttyS0 for COM1 and so on; empty for 0.
+std::string ComPortDevice(int number);
+
+}  // namespace romburn

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+
+#include "serial/Clock.h"
+#include "serial/SerialPort.h"
+
+namespace romburn {
+
+enum class MessageIcon { None, Error, Warning };
+enum class MessageOwner { Dialog, NoWindow };
+
+// The progress dialog as the worker sees it. Each call is carried out by the dialog's thread
+// and returns when it is done; a message returns when the user has closed its box.
+class WriterProgress {
+ public:
+  virtual ~WriterProgress() = default;
+  virtual void SetStatus(int stringId) = 0;
+  virtual void SetProgress(int position) = 0;  // 0 to 100
+  virtual void ShowMessage(const std::string& text, MessageIcon icon, MessageOwner owner) = 0;
+  virtual void EndDialog() = 0;
+  // Set once the dialog has been closed by the user, by any means.
+  virtual bool AbortRequested() = 0;
+};
+
+// The two line settings of the writer's port.
+enum class WriterSetting {
+  Boot,   // 9600 baud, 8 data bits, no parity, 1 stop bit: the boot ROM
+  Write,  // 115200 baud, 8 data bits, even parity, 1 stop bit: the transfer program
+};
+
+// Both settings hold DTR and RTS off and read with a 200 ms interval and 200 + n ms in all.
+wendrix::LineSettings WriterLineSettings(WriterSetting setting);
+
+// Where the transfer program is loaded and started in the board's RAM.
+inline constexpr unsigned kTransferProgramAddress = 0xF780;
+// Size of one block of the write phase.
+inline constexpr unsigned kBlockSize = 128;
+// How long the handshake passes over 0x00 answers before it gives up.
+inline constexpr std::int64_t kHandshakeLimitMs = 10000;
+
+struct WriteJob {
+  std::string portName;             // the device to open
+  std::string firmwarePath;         // the chosen firmware file
+  std::string transferProgramPath;  // the transfer program loaded in the boot phase
+};
+
+enum class WriteOutcome {
+  Finished,  // every block written and verified; message 226 shown
+  Failed,    // a failure message shown and the dialog ended
+  Aborted,   // the user closed the dialog in the write phase; message 29 shown
+  CutOff,    // the user closed the dialog before the write phase; nothing more shown
+};
+
+// Writes a firmware: loads the transfer program, puts it into the board through the boot ROM
+// at the boot setting, then writes, reads back and confirms the firmware block by block at the
+// write setting. Runs on the worker thread and reports only through `progress`; every way out
+// closes the port. The clock measures the handshake's limit; reads wait by the port's time-outs.
+WriteOutcome WriteWorker(const WriteJob& job, wendrix::PortOpener& opener, wendrix::Clock& clock,
+                         WriterProgress& progress);
+
+}  // namespace romburn

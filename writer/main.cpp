@@ -1,0 +1,107 @@
+// romburn: writes a firmware into the Wendrix's CPU board through its serial boot mode.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSocketNotifier>
+#include <QTranslator>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "serial/Clock.h"
+#include "serial/PosixSerialPort.h"
+#include "writer/CommandLine.h"
+#include "writer/DialogProgress.h"
+#include "writer/MessageLog.h"
+#include "writer/ProgressDialog.h"
+#include "writer/WriteWorker.h"
+#include "writer/WriterPaths.h"
+#include "writer/WriterSession.h"
+#include "writer/WriterStrings.h"
+
+namespace {
+
+using namespace romburn;
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT close the dialog like its close box, so a write in progress still ends
+// between two blocks and the user learns that it was cut short.
+void CloseOnTerminationSignals(QDialog& dialog) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &dialog);
+  QObject::connect(notifier, &QSocketNotifier::activated, &dialog, [&dialog] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
+    dialog.close();
+  });
+  std::signal(SIGTERM, OnTerminationSignal);
+  std::signal(SIGINT, OnTerminationSignal);
+}
+
+std::optional<std::string> ChooseFirmwareFile(QWidget* owner) {
+  QFileDialog chooser(owner, QString::fromStdString(LoadResString(kStrOpenFileTitle)),
+                      QString::fromStdString(ModuleDirectory()), "mot (*.mot)");
+  chooser.setFileMode(QFileDialog::ExistingFile);
+  chooser.setAcceptMode(QFileDialog::AcceptOpen);
+  chooser.setDefaultSuffix("mot");
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return chooser.selectedFiles().front().toStdString();
+}
+
+std::unique_ptr<MessagePresenter> MakePresenter() {
+  const char* log = std::getenv(kMessageLogVariable);
+  if (log != nullptr && *log != '\0') return std::make_unique<MessageLogPresenter>(log);
+  return std::make_unique<BoxPresenter>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // The look of a Windows dialog, Japanese faces and Japanese texts on Qt's own buttons.
+  QApplication::setStyle("Windows");
+  QFont::insertSubstitutions("MS UI Gothic", {"IPAGothic", "Noto Sans CJK JP"});
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTexts);
+  }
+  const std::unique_ptr<MessagePresenter> presenter = MakePresenter();
+
+  const WriterCommandLine command = ParseWriterCommandLine({argv + 1, argv + argc});
+  if (!command.hasCom) {
+    presenter->Show(nullptr, kNoPortText, MessageIcon::None);
+    return 0;
+  }
+
+  std::atomic<bool> abortRequest{false};
+  ProgressDialog dialog(abortRequest);
+  const std::optional<std::string> chosen =
+      command.firmwarePath ? command.firmwarePath : ChooseFirmwareFile(&dialog);
+  if (!chosen) return 0;
+
+  const WriteJob job{command.portPath,
+                     QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath().toStdString(),
+                     TransferProgramPath()};
+  DialogProgress progress(dialog, *presenter, abortRequest);
+  wendrix::PosixPortOpener opener;
+  wendrix::SteadyClock clock;
+  CloseOnTerminationSignals(dialog);
+  RunProgressDialog(dialog, progress, [&] { WriteWorker(job, opener, clock, progress); });
+  return 0;
+}
