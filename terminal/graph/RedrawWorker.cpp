@@ -21,8 +21,9 @@ void CGUpdatethread::Body() {
     if (!RunFlag()) break;
     MakeFrame(context_, RunFlag());
     // The image goes out as a copy of its own, so the next frame never paints into pixels the
-    // user-interface thread is still showing.
-    if (RunFlag()) mailbox_.Put(context_.painter.Image().copy());
+    // user-interface thread is still showing; as an opaque image, which the window shows by a
+    // plain copy instead of blending it.
+    if (RunFlag()) mailbox_.Put(context_.painter.Image().convertToFormat(QImage::Format_RGB32));
   }
 }
 
