@@ -2,18 +2,19 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace kolvasko {
 
-FramePainter::FramePainter()
-    : image_(kPlotWidth, kPlotHeight, QImage::Format_ARGB32_Premultiplied),
-      statusFont_(QString::fromUtf8("ＭＳ ゴシック")) {
-  statusFont_.setPixelSize(11);
-  image_.fill(Qt::white);
-}
+namespace {
 
-void FramePainter::DrawGrid() {
-  QPainter painter(&image_);
+// The plot's background: white, the light grey grid and the black zero and centre lines.
+QImage Background() {
+  QImage image(kPlotWidth, kPlotHeight, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.fillRect(0, 0, kPlotWidth, kPlotHeight, Qt::white);
   // Lines run to 22 pitches; what lies beyond the image's width is clipped.
@@ -24,30 +25,84 @@ void FramePainter::DrawGrid() {
   painter.setPen(QPen(Qt::black, 1));
   painter.drawLine(0, kZeroRow, kLineEnd, kZeroRow);
   painter.drawLine(10 * kGridPitch, 0, 10 * kGridPitch, kPlotHeight);
+  return image;
+}
+
+// Sets the pixels of columns left to right and rows top to bottom, clipped to the image.
+void FillPixels(QImage& image, int left, int top, int right, int bottom, QRgb colour) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, image.width() - 1);
+  bottom = std::min(bottom, image.height() - 1);
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  for (int y = top; y <= bottom; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+    std::fill(row + left, row + right + 1, colour);
+  }
+}
+
+// Draws a trace whose points run left to right as an aliased solid pen 2 pixels wide does: in
+// every column of a segment, the rows the line passes through, widened by one pixel to the left
+// and above.
+void DrawWideTrace(QImage& image, const std::vector<QPoint>& points, QRgb colour) {
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const QPoint a = points[i];
+    const QPoint b = points[i + 1];
+    if (a.x() == b.x()) {
+      FillPixels(image, a.x() - 1, std::min(a.y(), b.y()) - 1, a.x(), std::max(a.y(), b.y()),
+                 colour);
+      continue;
+    }
+    const double slope = static_cast<double>(b.y() - a.y()) / (b.x() - a.x());
+    for (int x = a.x(); x <= b.x(); ++x) {
+      const double from = std::max(x - 0.5, static_cast<double>(a.x())) - a.x();
+      const double to = std::min(x + 0.5, static_cast<double>(b.x())) - a.x();
+      const double y1 = a.y() + slope * from;
+      const double y2 = a.y() + slope * to;
+      const int top = static_cast<int>(std::floor(std::min(y1, y2) + 0.5));
+      const int bottom = static_cast<int>(std::floor(std::max(y1, y2) + 0.5));
+      FillPixels(image, x - 1, top - 1, x, bottom, colour);
+    }
+  }
+}
+
+}  // namespace
+
+FramePainter::FramePainter()
+    : image_(kPlotWidth, kPlotHeight, QImage::Format_ARGB32_Premultiplied),
+      background_(Background()),
+      statusFont_(QString::fromUtf8("ＭＳ ゴシック")) {
+  statusFont_.setPixelSize(11);
+  image_.fill(Qt::white);
+}
+
+void FramePainter::DrawGrid() {
+  // The grid never changes: it is drawn once and copied into every frame.
+  std::memcpy(image_.bits(), background_.constBits(),
+              static_cast<std::size_t>(image_.sizeInBytes()));
 }
 
 void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings& settings,
                               const std::string& status, const std::string& notice) {
-  QPainter painter(&image_);
-  painter.setRenderHint(QPainter::Antialiasing, false);
   const int step = HorizontalStep(kHorizontalItems[static_cast<std::size_t>(
       std::clamp(settings.horizontalSelection, 0, static_cast<int>(kHorizontalItems.size()) - 1))]);
   const int points = kPlotWidth / step;
-  QPolygon trace(points + 1);
+  // The path starts at sample 0 and then visits samples 0 to n − 1.
+  std::vector<QPoint> trace(static_cast<std::size_t>(points));
   for (const int channel : kDrawOrder) {
     const auto k = static_cast<std::size_t>(channel);
     if (!settings.channelOn[k]) continue;
     const double scale = ScaleFactor(kScaleItems[static_cast<std::size_t>(
         std::clamp(settings.scaleSelection[k], 0, static_cast<int>(kScaleItems.size()) - 1))]);
-    const Rgb colour = kChannelColours[k];
-    painter.setPen(QPen(QColor(colour.red, colour.green, colour.blue), 2, Qt::SolidLine));
-    // The path starts at sample 0 and then visits samples 0 to n − 1.
-    trace.setPoint(0, 0, PixelRow(history.Sample(channel, 0), scale));
     for (int i = 0; i < points; ++i) {
-      trace.setPoint(i + 1, i * step, PixelRow(history.Sample(channel, i), scale));
+      trace[static_cast<std::size_t>(i)] =
+          QPoint(i * step, PixelRow(history.Sample(channel, i), scale));
     }
-    painter.drawPolyline(trace);
+    const Rgb colour = kChannelColours[k];
+    DrawWideTrace(image_, trace, qRgb(colour.red, colour.green, colour.blue));
   }
+  QPainter painter(&image_);
   painter.setFont(statusFont_);
   painter.setPen(Qt::black);
   painter.setBackground(Qt::white);

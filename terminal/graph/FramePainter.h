@@ -26,6 +26,7 @@ class FramePainter {
 
  private:
   QImage image_;
+  QImage background_;
   QFont statusFont_;
 };
 
