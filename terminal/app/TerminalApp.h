@@ -8,6 +8,7 @@
 #include "terminal/app/CKolvaskoDlg.h"
 #include "terminal/app/Commands.h"
 #include "terminal/app/MainWindow.h"
+#include "terminal/graph/LiveView.h"
 #include "terminal/link/SerialLink.h"
 
 namespace kolvasko {
@@ -31,6 +32,7 @@ class TerminalApp {
   MainWindow& Window() { return window_; }
   SerialLink& Link() { return link_; }
   TerminalCommands& Commands() { return commands_; }
+  LiveView& Live() { return liveView_; }
 
   // Start-up once the controls exist (the dialog's initialisation).
   void Initialize() { commands_.Initialize(); }
@@ -43,6 +45,7 @@ class TerminalApp {
   MainWindow window_;
   SerialLink link_;
   TerminalCommands commands_;
+  LiveView liveView_;
 };
 
 }  // namespace kolvasko

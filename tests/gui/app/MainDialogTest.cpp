@@ -21,7 +21,9 @@ namespace kolvasko {
 namespace {
 
 struct Gui {
-  explicit Gui(std::vector<std::string> ports)
+  // `realTime`: the terminal waits on the system's clock (a live view's workers tick on it);
+  // the scripted line stays on virtual time.
+  explicit Gui(std::vector<std::string> ports, bool realTime = false)
       : line(clock),
         opener(line),
         portList(std::move(ports)),
@@ -29,7 +31,7 @@ struct Gui {
              .programDir = "/opt/wendrix/",
              .ui = &ui,
              .opener = &opener,
-             .clock = &clock}) {
+             .clock = realTime ? nullptr : &clock}) {
     wendrix::testing::GuiTestApp();
     app.Initialize();
     app.Dialog().show();
@@ -194,6 +196,21 @@ TEST_F(MainDialog, PortListIsRefreshedWhenItDropsDown) {
   EXPECT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->currentIndex(), 1) << "the selection stays at its position";
   EXPECT_EQ(combo->currentText(), "/dev/ttyACM0");
+}
+
+TEST_F(MainDialog, GraphButtonStartsTheLiveViewAndClosingTheWindowStopsIt) {
+  Gui g({"/dev/ttyUSB0"}, true);
+  QTest::mouseClick(g.Control(kIdGraphCheck), Qt::LeftButton);
+  QTest::mouseClick(g.Control(kIdGraphButton), Qt::LeftButton);
+  ASSERT_EQ(g.ui.questions.size(), 1u) << "the mark was set: question 111 first";
+  EXPECT_EQ(g.ui.questions[0].text, "設定変更後、書き込みが行われていませんが、実行しますか？");
+  ASSERT_TRUE(g.app.Live().Running());
+  for (int id : kOperationControlIds) EXPECT_FALSE(g.Control(id)->isEnabled()) << id;
+
+  g.app.Dialog().close();
+  EXPECT_FALSE(g.app.Live().Running());
+  EXPECT_EQ(g.app.Link().Port(), nullptr);
+  for (int id : kOperationControlIds) EXPECT_TRUE(g.Control(id)->isEnabled()) << id;
 }
 
 // A label whose font has no glyph for a character draws a box instead (glyph index 0). The
