@@ -16,22 +16,16 @@
 #include "terminal/app/MainWindow.h"
 #include "terminal/app/TerminalStrings.h"
 #include "tests/support/FakeForm.h"
+#include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
 #include "writer/MotLoader.h"
 
 namespace kolvasko {
 namespace {
 
-using namespace std::chrono_literals;
+using wendrix::testing::WaitFor;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using namespace std::chrono_literals;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

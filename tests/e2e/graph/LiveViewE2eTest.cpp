@@ -26,9 +26,12 @@
 #include "terminal/link/SerialLink.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/GuiTestApp.h"
+#include "tests/support/Polling.h"
 
 namespace kolvasko {
 namespace {
+
+using wendrix::testing::ReadLines;
 
 // What the terminal's ports read and which opens were tried, recorded across threads.
 struct LineRecord {
@@ -89,13 +92,6 @@ bool ServeEventsUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 struct WithApplication {
   WithApplication() { wendrix::testing::GuiTestApp(); }
 };
@@ -130,7 +126,7 @@ struct LiveViewE2e : WithApplication, ::testing::Test {
     }
   }
   bool WaitForRows(std::size_t rows, int timeoutMs = 30000) {
-    return ServeEventsUntil([&] { return Lines(csvPath).size() >= rows + 1; }, timeoutMs);
+    return ServeEventsUntil([&] { return ReadLines(csvPath).size() >= rows + 1; }, timeoutMs);
   }
 
   wendrix::sim::SimOptions options;
@@ -171,7 +167,7 @@ TEST_F(LiveViewE2e, TheLogHoldsWhatTheBoardSent) {
       states.push_back(replay.values);
     }
   }
-  const std::vector<std::string> lines = Lines(csvPath);
+  const std::vector<std::string> lines = ReadLines(csvPath);
   ASSERT_GE(lines.size(), 301u);
   EXPECT_EQ(lines[0], "Count,gy_I,gy_P,gy_D,enc_P_L,enc_P_R,enc_D_L,enc_D_R,out_L,out_R");
   std::size_t state = 0;
@@ -222,7 +218,7 @@ TEST_F(LiveViewE2e, ASecondLiveViewKeepsTheSettingsAndWritesANewFile) {
   liveView.Window()->ScaleCombo(kOutL)->setCurrentIndex(8);
   ASSERT_TRUE(WaitForRows(120));
   liveView.StopLiveView();
-  const std::size_t firstRows = Lines(csvPath).size() - 1;
+  const std::size_t firstRows = ReadLines(csvPath).size() - 1;
 
   liveView.StartLiveView();
   ASSERT_NE(liveView.Window(), nullptr);
@@ -231,7 +227,7 @@ TEST_F(LiveViewE2e, ASecondLiveViewKeepsTheSettingsAndWritesANewFile) {
   ASSERT_TRUE(WaitForRows(20));
   liveView.StopLiveView();
 
-  const std::vector<std::string> lines = Lines(csvPath);
+  const std::vector<std::string> lines = ReadLines(csvPath);
   ASSERT_LT(lines.size() - 1, firstRows);  // the first live view's rows are gone
   EXPECT_EQ(lines[0].substr(0, 6), "Count,");
   for (std::size_t i = 1; i < lines.size(); ++i) {

@@ -22,6 +22,7 @@
 #include "sim/PtyHost.h"
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"
+#include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
 #include "writer/MessageLog.h"
 #include "writer/WriterPaths.h"
@@ -31,6 +32,9 @@ extern char** environ;
 
 namespace romburn {
 namespace {
+
+using wendrix::testing::ReadLines;
+using wendrix::testing::WaitFor;
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
@@ -60,22 +64,6 @@ std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit) {
   waitpid(pid, &status, 0);
   if (!ended || !WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // A random 32 KiB firmware with some erased blocks between its data.
