@@ -24,7 +24,7 @@ run_tree() {
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2
 }
 
-run_tree "$root/build-test"
+run_tree "$root/build-test" -DWENDRIX_BENCH=ON  # the benchmarks are built, not run
 if [ "${WENDRIX_SKIP_SANITIZERS:-0}" != "1" ]; then
   run_tree "$root/build-asan" -DWENDRIX_SANITIZE=address
   run_tree "$root/build-tsan" -DWENDRIX_SANITIZE=thread
