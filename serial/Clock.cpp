@@ -20,4 +20,11 @@ void SteadyClock::SleepMs(std::int64_t ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void SteadyClock::SleepUntilNextMultiple(std::int64_t periodMs) {
+  using namespace std::chrono;
+  const nanoseconds period = milliseconds(periodMs);
+  const nanoseconds now = steady_clock::now().time_since_epoch();
+  std::this_thread::sleep_until(steady_clock::time_point((now / period + 1) * period));
+}
+
 }  // namespace wendrix

@@ -14,7 +14,7 @@ class Clock {
   virtual void SleepMs(std::int64_t ms) = 0;
 
   // Sleeps until the clock reaches the next multiple of `periodMs` strictly after now.
-  void SleepUntilNextMultiple(std::int64_t periodMs);
+  virtual void SleepUntilNextMultiple(std::int64_t periodMs);
 };
 
 // The system's monotonic clock.
@@ -22,6 +22,8 @@ class SteadyClock final : public Clock {
  public:
   std::int64_t NowMs() override;
   void SleepMs(std::int64_t ms) override;
+  // Wakes at the mark itself, not a whole millisecond early or late.
+  void SleepUntilNextMultiple(std::int64_t periodMs) override;
 };
 
 // Virtual time: sleeping advances the clock at once. Safe to share between threads.
