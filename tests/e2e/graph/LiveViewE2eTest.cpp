@@ -27,6 +27,7 @@
 #include "tests/support/FakeForm.h"
 #include "tests/support/GuiTestApp.h"
 #include "tests/support/Polling.h"
+#include "tests/support/TempDir.h"
 
 namespace kolvasko {
 namespace {
@@ -102,10 +103,7 @@ struct LiveViewE2e : WithApplication, ::testing::Test {
     std::string error;
     started = host.Start(error);
     EXPECT_TRUE(started) << error;
-    std::string dirTemplate = (std::filesystem::temp_directory_path() / "liveviewXXXXXX").string();
-    EXPECT_NE(::mkdtemp(dirTemplate.data()), nullptr);
-    dir = dirTemplate;
-    csvPath = (dir / "run.csv").string();
+    csvPath = temp.File("run.csv");
     form.portEntries = {host.DevicePath()};
     form.shown.portIndex = 0;
     form.shown.graphDisplayCheck = 1;
@@ -116,7 +114,6 @@ struct LiveViewE2e : WithApplication, ::testing::Test {
   ~LiveViewE2e() override {
     liveView.StopLiveView();
     host.Stop();
-    std::filesystem::remove_all(dir);
   }
 
   void SwitchAllChannelsOn() {
@@ -133,7 +130,7 @@ struct LiveViewE2e : WithApplication, ::testing::Test {
   wendrix::sim::VirtualBoard board{options};
   wendrix::sim::PtyHost host{board, options};
   bool started = false;
-  std::filesystem::path dir;
+  wendrix::testing::TempDir temp{"liveview"};
   std::string csvPath;
   LineRecord record;
   RecordingOpener opener{record};

@@ -17,6 +17,7 @@
 #include "terminal/app/ControlIds.h"
 #include "terminal/app/MainWindow.h"
 #include "terminal/link/SerialLink.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TerminalHarness.h"
 
 namespace kolvasko {
@@ -123,13 +124,7 @@ TEST(ParameterText, ExtensionCompletion) {
 // A terminal with its window started, on fakes, and a fresh folder for files.
 class ParameterFileOps : public ::testing::Test, public testing::TerminalHarness {
  protected:
-  ParameterFileOps() {
-    std::string pattern = (fs::temp_directory_path() / "kolvasko-files-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data());
-  }
-  ~ParameterFileOps() override { fs::remove_all(folder); }
-
-  std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+  std::string PathOf(const std::string& name) const { return temp.File(name); }
   static void Put(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
   }
@@ -152,7 +147,8 @@ class ParameterFileOps : public ::testing::Test, public testing::TerminalHarness
         std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
 
-  fs::path folder;
+  wendrix::testing::TempDir temp{"kolvasko-files"};
+  const fs::path& folder = temp.Path();
 };
 
 TEST_F(ParameterFileOps, LoadShowsTheFileThenAnEditMarksIt) {

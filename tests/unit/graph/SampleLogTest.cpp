@@ -11,6 +11,7 @@
 
 #include "terminal/app/MainWindow.h"
 #include "tests/support/FakeForm.h"
+#include "tests/support/TempDir.h"
 
 namespace kolvasko {
 namespace {
@@ -179,12 +180,9 @@ TEST(LogPath, BrowseStoresTheCompletedPathAndShowsIt) {
 
 // The platform's file: created empty, held exclusively while open, refused on a bad path.
 TEST(LogFileOnDisk, CreateEmptiesLocksAndRefuses) {
-  char pattern[] = "logfileXXXXXX";
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  std::string dirTemplate = (base / pattern).string();
-  ASSERT_NE(::mkdtemp(dirTemplate.data()), nullptr);
-  const std::filesystem::path dir = dirTemplate;
-  const std::string path = (dir / "run.csv").string();
+  const wendrix::testing::TempDir temp("logfile");
+  const std::filesystem::path& dir = temp.Path();
+  const std::string path = temp.File("run.csv");
   {
     std::ofstream old(path);
     old << "an earlier live view's rows\n";
@@ -200,7 +198,6 @@ TEST(LogFileOnDisk, CreateEmptiesLocksAndRefuses) {
   content << in.rdbuf();
   EXPECT_EQ(content.str(), kHeader);
   EXPECT_EQ(CreateLogFile((dir / "missing" / "run.csv").string()), nullptr);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
