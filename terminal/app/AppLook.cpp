@@ -1,5 +1,6 @@
 #include "terminal/app/AppLook.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPixmap>
 
@@ -20,9 +21,20 @@ QFont DialogFont() {
   return font;
 }
 
+int DialogUnitsToPixels(int units) { return (units * 3 + 1) / 2; }
+
 QRect DialogUnits(int x, int y, int width, int height) {
-  auto px = [](int units) { return (units * 3 + 1) / 2; };
-  return QRect(px(x), px(y), px(width), px(height));
+  return QRect(DialogUnitsToPixels(x), DialogUnitsToPixels(y), DialogUnitsToPixels(width),
+               DialogUnitsToPixels(height));
+}
+
+void FitButtonText(QAbstractButton* button) {
+  for (int percent = 98; percent >= 80 && button->sizeHint().width() > button->width();
+       percent -= 2) {
+    QFont font = button->font();
+    font.setLetterSpacing(QFont::PercentageSpacing, percent);
+    button->setFont(font);
+  }
 }
 
 QIcon RobotIcon() {

@@ -101,17 +101,6 @@ Widget* Place(Widget* widget, QRect rect) {
   return widget;
 }
 
-// The substitute Japanese faces run wider than the original one: a check box or radio button
-// whose text would be cut is set with tighter letter spacing until it fits.
-void FitText(QAbstractButton* button) {
-  for (int percent = 98; percent >= 80 && button->sizeHint().width() > button->width();
-       percent -= 2) {
-    QFont font = button->font();
-    font.setLetterSpacing(QFont::PercentageSpacing, percent);
-    button->setFont(font);
-  }
-}
-
 void SetGroupIndex(QButtonGroup* group, int index) {
   // An exclusive group cannot uncheck its last button: index -1 checks none.
   group->setExclusive(false);
@@ -189,10 +178,10 @@ void CKolvaskoDlg::BuildControls(QWidget* area) {
   controls_[kIdModeNormal] = normal;
   controls_[kIdModeLineTrace] = lineTrace;
 
-  FitText(lineTrace);
+  FitButtonText(lineTrace);
 
   graphCheck_ = Place(new QCheckBox("グラフ表示", area), DialogUnits(147, 49, 44, 10));
-  FitText(graphCheck_);
+  FitButtonText(graphCheck_);
   controls_[kIdGraphCheck] = graphCheck_;
 
   for (const EditSpec& e : kEdits) {
@@ -217,7 +206,7 @@ void CKolvaskoDlg::BuildControls(QWidget* area) {
   controls_[kIdChannelCombo] = channelCombo_;
 
   fileOutputCheck_ = Place(new QCheckBox("ファイル出力", area), DialogUnits(66, 257, 45, 15));
-  FitText(fileOutputCheck_);
+  FitButtonText(fileOutputCheck_);
   controls_[kIdFileOutput] = fileOutputCheck_;
 
   logPath_ = Place(new QLineEdit(area), DialogUnits(115, 257, 174, 15));

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "terminal/app/AppLook.h"
+
 namespace kolvasko {
 
 namespace {
 
-// The controls' layout is given in dialog units; one unit is 1.5 pixels.
-int Px(double dialogUnits) { return static_cast<int>(dialogUnits * 1.5); }
+// The controls' layout is given in dialog units.
+int Px(int dialogUnits) { return DialogUnitsToPixels(dialogUnits); }
 
 struct ChannelControls {
   int checkId;
@@ -84,6 +86,7 @@ graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
     auto* check = new QCheckBox(QString::fromUtf8(c.label), this);
     check->setObjectName(QString("check%1").arg(c.checkId));
     check->setGeometry(Px(c.checkX), Px(c.checkY), Px(c.swatchX - c.checkX), Px(kControlHeightDu));
+    FitButtonText(check);
     connect(check, &QCheckBox::toggled, this, &graph::ReportSettings);
     checks_[static_cast<std::size_t>(k)] = check;
 

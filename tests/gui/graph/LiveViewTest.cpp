@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/app/AppLook.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -155,8 +157,8 @@ TEST_F(LiveViewFixture, ControlsOfTheGraphWindow) {
   EXPECT_EQ(view->ScaleCombo(0)->itemText(9), "10");
   EXPECT_EQ(view->HorizontalCombo()->count(), 4);
   EXPECT_EQ(view->HorizontalCombo()->currentText(), "1");
-  EXPECT_EQ(view->findChild<QCheckBox*>("check1033")->pos(), QPoint(261, 426));  // (174, 284)
-  EXPECT_EQ(view->findChild<QComboBox*>("combo1045")->pos(), QPoint(430, 391));  // (287, 261)
+  EXPECT_EQ(view->findChild<QCheckBox*>("check1033")->pos(), DialogUnits(174, 284, 0, 0).topLeft());
+  EXPECT_EQ(view->findChild<QComboBox*>("combo1045")->pos(), DialogUnits(287, 261, 0, 0).topLeft());
 }
 
 TEST_F(LiveViewFixture, SettingsSurviveAStopAndAreSharedWithTheWorkers) {
