@@ -32,6 +32,9 @@
 namespace kolvasko {
 namespace {
 
+using wendrix::testing::ServeEventsUntil;
+using wendrix::testing::WithApplication;
+
 using wendrix::testing::ReadLines;
 
 // What the terminal's ports read and which opens were tried, recorded across threads.
@@ -80,21 +83,6 @@ class RecordingOpener final : public wendrix::PortOpener {
 
  private:
   LineRecord& record_;
-};
-
-bool ServeEventsUntil(const std::function<bool()>& done, int timeoutMs) {
-  const QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
-struct WithApplication {
-  WithApplication() { wendrix::testing::GuiTestApp(); }
 };
 
 // The terminal's main window on fakes, its port list holding the virtual board's device.

@@ -28,6 +28,9 @@
 namespace kolvasko {
 namespace {
 
+using wendrix::testing::ServeEventsUntil;
+using wendrix::testing::WithApplication;
+
 // Records boxes like RecordingUi; a box can also run `duringBox` inside a nested event loop, as
 // a real modal box keeps the user-interface thread serving events while it is open.
 class BoxUi final : public UiServices {
@@ -50,23 +53,6 @@ class BoxUi final : public UiServices {
   }
   testing::RecordingUi recorded;
   std::function<void()> duringBox;
-};
-
-// Serves the user-interface thread's events until `done` holds or `timeoutMs` have passed; the
-// workers' frames and requests arrive as such events.
-bool ServeEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  const QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
-struct WithApplication {
-  WithApplication() { wendrix::testing::GuiTestApp(); }
 };
 
 // The main window's state on fakes; port "com3" on a silent scripted line unless refused.
