@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "terminal/app/NumberText.h"
 #include "terminal/app/StoredValues.h"
 
@@ -146,9 +150,36 @@ TEST(GainForm, TextsConvertAsTheCLibraryDoes) {
 }
 
 TEST(NumberText, ConversionsAreThoseOfC) {
-  EXPECT_DOUBLE_EQ(CAtof("\t+2.5e1x"), 25.0);
-  EXPECT_DOUBLE_EQ(CAtof("-.5"), -0.5);
-  EXPECT_DOUBLE_EQ(CAtof("--1"), 0.0);
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::string hugeWithNegativeZeroExponent = "2" + std::string(308, '0') + "e-0";
+  const std::string tinyWithoutExponent = "0." + std::string(400, '0') + "1";
+  const struct {
+    std::string text;
+    double value;
+  } reals[] = {
+      {"\t+2.5e1x", 25.0},
+      {"-.5", -0.5},
+      {"--1", 0.0},
+      {"+-1", 0.0},
+      {"1e", 1.0},
+      {"1e+", 1.0},
+      {".e1", 0.0},
+      {"1,5", 1.0},
+      {"0x10", 16.0},
+      {"1e400", kInf},
+      {"-1e400", -kInf},
+      {"1e-400", 0.0},
+      {hugeWithNegativeZeroExponent, kInf},
+      {"-" + hugeWithNegativeZeroExponent, -kInf},
+      {tinyWithoutExponent, 0.0},
+      {tinyWithoutExponent + "e-0", 0.0},
+      {" inf", kInf},
+      {"-Infinity", -kInf},
+      {"infinit", kInf},
+  };
+  for (const auto& c : reals) EXPECT_EQ(CAtof(c.text), c.value) << c.text;
+  for (const char* text : {"nan", " NaN(1)", "-nan"}) EXPECT_TRUE(std::isnan(CAtof(text))) << text;
+
   EXPECT_EQ(CAtoi("  42abc"), 42);
   EXPECT_EQ(CAtoi("-1"), -1);
   EXPECT_EQ(CAtoi("99999999999"), static_cast<std::int32_t>(99999999999LL & 0xFFFFFFFF));
