@@ -3,8 +3,10 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace kolvasko {
 namespace {
@@ -28,16 +30,16 @@ std::int32_t CAtoi(const std::string& text) {
     negative = text[i] == '-';
     ++i;
   }
-  // strtol saturates at the range of a 64-bit long; atoi then keeps the low 32 bits.
-  constexpr std::uint64_t kLongMax = 0x7FFFFFFFFFFFFFFFull;
-  const std::uint64_t limit = negative ? kLongMax + 1 : kLongMax;
+  // Saturates at the limits of the field instead of wrapping, so a number typed too large is
+  // seen as out of range instead of as some small value.
+  constexpr std::uint64_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::uint64_t limit = negative ? kMax + 1 : kMax;
   std::uint64_t magnitude = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
-    magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    magnitude = std::min(limit, magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0'));
   }
-  const std::uint64_t twos = negative ? (~magnitude + 1) : magnitude;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(twos & 0xFFFFFFFFu));
+  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                  : static_cast<std::int32_t>(magnitude);
 }
 
 std::string FormatFixed(double value, int decimals) {

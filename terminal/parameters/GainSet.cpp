@@ -8,7 +8,8 @@
 namespace kolvasko {
 namespace {
 
-bool InRange(double v, double low, double high) { return !(v < low) && !(v > high); }
+// Not-a-number compares false with every bound, so it is out of range, as are the infinities.
+bool InRange(double v, double low, double high) { return low <= v && v <= high; }
 
 // value × scale in double precision, truncated toward zero (never rounded).
 std::uint32_t Scaled(double value, double scale) {

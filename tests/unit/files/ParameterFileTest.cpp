@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "serial/Clock.h"
 #include "terminal/app/Commands.h"
@@ -76,6 +77,16 @@ TEST(ParameterText, LinesToFields) {
       {"Pad_Spd keeps its low 8 bits", "Pad_Spd=300\r\n",
        Defaults([](GainSet& g) { g.Pad_Spd = 44; })},
       {"Mode keeps its low 8 bits", "Mode=386\r\n", Defaults([](GainSet& g) { g.Mode = 130; })},
+      {"huge integers saturate before the low 8 bits are kept",
+       "Pad_Spd=4294967336\r\nMode=-4294967042\r\n", Defaults([](GainSet& g) {
+         g.Pad_Spd = 255;
+         g.Mode = 0;
+       })},
+      {"huge integers saturate", "Line_Speed=4294967296\r\nLog_OutMode=-99999999999\r\n",
+       Defaults([](GainSet& g) {
+         g.Line_Speed = std::numeric_limits<std::int32_t>::max();
+         g.Log_OutMode = std::numeric_limits<std::int32_t>::min();
+       })},
       {"empty lines and a stray CR", "\r\n\n\rGain_GY_P=3\r\n", Defaults()},
   };
   for (const auto& c : cases) {
