@@ -34,15 +34,20 @@ struct EncodeCase {
 };
 
 const EncodeCase kEncodeCases[] = {
-    {"gain 1.001 truncates to 1000",
+    {"gain 1.001 is 1001, not 1000.999... truncated",
      [](GainSet& g) { g.Gain_EN_P = 1.001; },
      true,
      0,
-     {0x03, 0xe8}},
+     {0x03, 0xe9}},
     {"gain 0.0005 truncates to 0", [](GainSet& g) { g.Gain_EN_D = 0.0005; }, true, 2, {0x00, 0x00}},
     {"gain 65.535 is the top", [](GainSet& g) { g.Gain_GY_P = 65.535; }, true, 6, {0xff, 0xff}},
     {"gain 65.536 fails", [](GainSet& g) { g.Gain_GY_P = 65.536; }, false, 0, {}},
     {"gain -0.001 fails", [](GainSet& g) { g.Gain_GY_I = -0.001; }, false, 0, {}},
+    {"gain 1.0019 truncates to 1001",
+     [](GainSet& g) { g.Gain_GY_D = 1.0019; },
+     true,
+     8,
+     {0x03, 0xe9}},
     {"gain nan fails", [](GainSet& g) { g.Gain_EN_D = std::nan(""); }, false, 0, {}},
     {"gain inf fails", [](GainSet& g) { g.Gain_GY_P = HUGE_VAL; }, false, 0, {}},
     {"gain -inf fails", [](GainSet& g) { g.Gain_GY_D = -HUGE_VAL; }, false, 0, {}},
@@ -101,6 +106,34 @@ TEST(ParameterImage, DecodeCases) {
   EXPECT_EQ(g.Mode, 0x81);
   EXPECT_EQ(g.Line_Speed, 200);
   EXPECT_EQ(g.Log_OutMode, 12);
+}
+
+// A value read from the robot and written back unchanged must not lose a step to the binary
+// error of value × 1000 (1.001 × 1000 is 1000.999... in double precision).
+TEST(GainForm, EveryCodeSurvivesDecodeShowTakeAndEncode) {
+  const std::size_t gainOffsets[] = {0, 2, 4, 6, 8};
+  for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
+    ParameterImage image = kDefaultImage;
+    // Each field runs through all codes, each with its own, so a mix-up of fields shows too.
+    for (std::size_t k = 0; k < 5; ++k) {
+      const std::uint32_t fieldCode = (code + k * 7919) & 0xFFFF;
+      image[gainOffsets[k]] = static_cast<std::uint8_t>(fieldCode >> 8);
+      image[gainOffsets[k] + 1] = static_cast<std::uint8_t>(fieldCode & 0xFF);
+    }
+    for (std::size_t k = 0; k < 6; ++k) image[13 + k] = static_cast<std::uint8_t>(code + k * 41);
+
+    StoredValues v;
+    GainSetToValues(DecodeParameterImage(image), v);
+    const auto back = EncodeParameterImage(GainSetFromValues(v));
+    ASSERT_TRUE(back.has_value()) << code;
+    for (const std::size_t offset : gainOffsets) {
+      ASSERT_EQ((*back)[offset], image[offset]) << "offset " << offset << ", code " << code;
+      ASSERT_EQ((*back)[offset + 1], image[offset + 1]) << "offset " << offset << ", code " << code;
+    }
+    for (std::size_t offset = 13; offset <= 18; ++offset) {
+      ASSERT_EQ((*back)[offset], image[offset]) << "offset " << offset << ", code " << code;
+    }
+  }
 }
 
 TEST(GainForm, ShownTextsFollowTheFormats) {
