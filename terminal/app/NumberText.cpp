@@ -1,8 +1,12 @@
 #include "terminal/app/NumberText.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 
 namespace kolvasko {
 namespace {
@@ -12,32 +16,10 @@ bool IsCSpace(char c) {
 }  // namespace
 
 double CAtof(const std::string& text) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end && IsCSpace(*p)) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  if (p < end && (*p == '+' || *p == '-')) return 0.0;  // a second sign is no number
-  double value = 0.0;
-  const auto result = std::from_chars(p, end, value, std::chars_format::general);
-  if (result.ec == std::errc::invalid_argument) return 0.0;
-  if (result.ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value alone on overflow; atof gives ±HUGE_VAL or 0.
-    value = 0.0;
-    for (const char* q = p; q < result.ptr; ++q) {
-      if (*q >= '1' && *q <= '9') {
-        // Decide between overflow and underflow by the exponent's sign.
-        const char* e = p;
-        while (e < result.ptr && *e != 'e' && *e != 'E') ++e;
-        value = (e < result.ptr && e + 1 < result.ptr && e[1] == '-') ? 0.0 : HUGE_VAL;
-        break;
-      }
-    }
-  }
-  return negative ? -value : value;
+  // The user's locale may use another decimal point (the GUI toolkit adopts it at start-up);
+  // the conversion always reads "." as the decimal point, as in the "C" locale.
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+  return ::strtod_l(text.c_str(), nullptr, cLocale);
 }
 
 std::int32_t CAtoi(const std::string& text) {
@@ -48,16 +30,16 @@ std::int32_t CAtoi(const std::string& text) {
     negative = text[i] == '-';
     ++i;
   }
-  // strtol saturates at the range of a 64-bit long; atoi then keeps the low 32 bits.
-  constexpr std::uint64_t kLongMax = 0x7FFFFFFFFFFFFFFFull;
-  const std::uint64_t limit = negative ? kLongMax + 1 : kLongMax;
+  // Saturates at the limits of the field instead of wrapping, so a number typed too large is
+  // seen as out of range instead of as some small value.
+  constexpr std::uint64_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::uint64_t limit = negative ? kMax + 1 : kMax;
   std::uint64_t magnitude = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
-    magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    magnitude = std::min(limit, magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0'));
   }
-  const std::uint64_t twos = negative ? (~magnitude + 1) : magnitude;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(twos & 0xFFFFFFFFu));
+  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                  : static_cast<std::int32_t>(magnitude);
 }
 
 std::string FormatFixed(double value, int decimals) {

@@ -135,9 +135,31 @@ std::string FolderOf(const std::string& path) {
   return cut == 0 ? "/" : path.substr(0, cut);
 }
 
+// Gives the new file the replaced file's owner, group and mode as far as this process may:
+// an administrator saving over a user's file leaves it the user's; a user may not give a file
+// away (EPERM), nor hand it to a group they are not in, and keeps it as their own then.
+bool KeepOwnerAndMode(int fd, const struct stat& replaced) {
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+    if (errno != EPERM) return false;
+    if (::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return false;
+  }
+  return ::fchmod(fd, replaced.st_mode & 07777) == 0;
+}
+
+// Writes `content` over the file open for writing in `file`. The room is reserved first, so a full
+// disk or a size limit is found before the old content is touched (where the file system can
+// reserve room; a failure part-way leaves the file damaged otherwise).
+bool OverwriteInPlace(Descriptor& file, const std::string& content) {
+  const auto size = static_cast<off_t>(content.size());
+  if (::fallocate(file.Get(), 0, 0, size) != 0 && errno != EOPNOTSUPP) return false;
+  return WriteAll(file.Get(), content) && ::ftruncate(file.Get(), size) == 0 &&
+         ::fsync(file.Get()) == 0 && file.Close();
+}
+
 // Replaces the file at `path` with `content`, or leaves it untouched. The content goes into a
 // new file in the same folder, which is renamed over the target only when every byte is on disk;
-// a failure part-way (disk full, device removed) removes that file and keeps the old one.
+// a failure part-way (disk full, device removed) removes that file and keeps the old one. A
+// writable file in a folder that takes no new file (no write access to it) is written in place.
 bool ReplaceFileContent(const std::string& requestedPath, const std::string& content) {
   std::string path = requestedPath;
   struct stat existing {};
@@ -149,10 +171,10 @@ bool ReplaceFileContent(const std::string& requestedPath, const std::string& con
     path = resolved;
     if (::stat(path.c_str(), &existing) != 0) return false;
   }
+  if (exists && !S_ISREG(existing.st_mode)) return false;
   // A read-only file is not replaced, nor is a file another program holds.
-  if (exists && (!S_ISREG(existing.st_mode) || ::access(path.c_str(), W_OK) != 0)) return false;
-  Descriptor target(exists ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY) : -1);
-  if (target.Get() >= 0 && !LockExclusive(target.Get())) return false;
+  Descriptor target(exists ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY) : -1);
+  if (exists && (target.Get() < 0 || !LockExclusive(target.Get()))) return false;
 
   static std::atomic<unsigned> sequence{0};
   const std::string folder = FolderOf(path);
@@ -162,13 +184,13 @@ bool ReplaceFileContent(const std::string& requestedPath, const std::string& con
     temporary = folder + "/.kolvasko-" + std::to_string(::getpid()) + "-" +
                 std::to_string(sequence.fetch_add(1)) + ".tmp";
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0 && errno != EEXIST) return false;  // no folder, no access, ...
+    if (fd < 0 && errno != EEXIST) break;  // no folder, no access, ...
   }
-  if (fd < 0) return false;
+  if (fd < 0) return exists && OverwriteInPlace(target, content);
   Descriptor written(fd);
-  const bool complete = LockExclusive(fd) && WriteAll(fd, content) &&
-                        (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
-                        ::fsync(fd) == 0 && written.Close() &&
+  // Owner and mode first, so the content is never open to more users than the old file was.
+  const bool complete = LockExclusive(fd) && (!exists || KeepOwnerAndMode(fd, existing)) &&
+                        WriteAll(fd, content) && ::fsync(fd) == 0 && written.Close() &&
                         ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!complete) ::unlink(temporary.c_str());
   return complete;

@@ -21,8 +21,8 @@ void SaveParameterFileAs(MainWindow& window);
 // Menu 57603 "上書保存": writes into the current file, or asks for a name when there is none.
 void SaveParameterFile(MainWindow& window);
 // Takes the form into the GainSet and writes it to `path`. Returns false (after message 115)
-// when the file could not be written; the old file, the mark and the current file path are then
-// as they were.
+// when the file could not be written; the mark and the current file path are then as they were,
+// and so is the old file unless it had to be written in place and that failed part-way.
 bool WriteParameterFile(MainWindow& window, const std::string& path);
 
 // Appends ".txt" unless ".txt" or ".TXT" occurs anywhere in the path (case-sensitive search,

@@ -8,11 +8,19 @@
 namespace kolvasko {
 namespace {
 
-bool InRange(double v, double low, double high) { return !(v < low) && !(v > high); }
+// Not-a-number compares false with every bound, so it is out of range, as are the infinities.
+bool InRange(double v, double low, double high) { return low <= v && v <= high; }
 
-// value × scale in double precision, truncated toward zero (never rounded).
+// A value decoded from step n, shown in the form and read back, comes back as n × step give or
+// take a rounding error of a few units in the last place (about 1e-11 of a step at 65535
+// steps); a value within this much below the next step is taken as that step.
+constexpr double kStepTolerance = 1e-9;
+
+// value × scale in double precision, truncated toward zero (never rounded), except that a
+// product within kStepTolerance below a whole step in magnitude counts as that step.
 std::uint32_t Scaled(double value, double scale) {
-  return static_cast<std::uint32_t>(std::trunc(value * scale));
+  const double steps = value * scale;
+  return static_cast<std::uint32_t>(std::trunc(steps + std::copysign(kStepTolerance, steps)));
 }
 
 void PutU16(ParameterImage& image, std::size_t offset, double gain) {

@@ -1,9 +1,13 @@
 #include "terminal/files/ParameterFile.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "serial/Clock.h"
 #include "terminal/app/Commands.h"
@@ -76,6 +81,16 @@ TEST(ParameterText, LinesToFields) {
       {"Pad_Spd keeps its low 8 bits", "Pad_Spd=300\r\n",
        Defaults([](GainSet& g) { g.Pad_Spd = 44; })},
       {"Mode keeps its low 8 bits", "Mode=386\r\n", Defaults([](GainSet& g) { g.Mode = 130; })},
+      {"huge integers saturate before the low 8 bits are kept",
+       "Pad_Spd=4294967336\r\nMode=-4294967042\r\n", Defaults([](GainSet& g) {
+         g.Pad_Spd = 255;
+         g.Mode = 0;
+       })},
+      {"huge integers saturate", "Line_Speed=4294967296\r\nLog_OutMode=-99999999999\r\n",
+       Defaults([](GainSet& g) {
+         g.Line_Speed = std::numeric_limits<std::int32_t>::max();
+         g.Log_OutMode = std::numeric_limits<std::int32_t>::min();
+       })},
       {"empty lines and a stray CR", "\r\n\n\rGain_GY_P=3\r\n", Defaults()},
   };
   for (const auto& c : cases) {
@@ -349,6 +364,100 @@ TEST_F(ParameterFileOps, SaveIntoAFileInUseFails) {
   ExpectOneFileError();
   EXPECT_EQ(Get(path), "busy");
   EXPECT_EQ(window.CurrentFilePath(), "");
+}
+
+// Runs `body` as the unprivileged user "nobody": in a child process when the tests run as root
+// (a folder without write permission does not stop root), directly otherwise. Returns what the
+// body returns, or 99 when the child could not give up its rights.
+int RunUnprivileged(const std::function<int()>& body) {
+  if (::geteuid() != 0) return body();
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) return 99;
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+    ::_exit(dropped ? body() : 99);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 98;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(ParameterFileOps, SaveIntoAWritableFileInAFolderThatTakesNoNewFileWritesInPlace) {
+  const std::string current = PathOf("current.txt");
+  const std::string old(40, 'x');
+  Put(current, old);
+  ui.fileChoices.push_back(current);
+  commands.Command(kMenuOpenFile);
+  Type(kIdGainGyP, "4");
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(current.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(current.c_str(), &before), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+
+  const int result = RunUnprivileged([&] {
+    if (::access(current.c_str(), W_OK) != 0) return 1;
+    if (::access(folder.c_str(), W_OK) == 0) return 2;
+    // A file size limit stops the first save before anything is written, as a full disk does.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    commands.Command(kMenuSaveFile);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    if (ui.messages.size() != 1 || window.Modified() != 1 || Get(current) != old) return 3;
+
+    ui.messages.clear();
+    commands.Command(kMenuSaveFile);
+    if (!ui.messages.empty() || window.Modified() != 0 || window.CurrentFilePath() != current) {
+      return 4;
+    }
+    return 0;
+  });
+  ::chmod(folder.c_str(), 0700);
+  EXPECT_EQ(result, 0) << "1: file not writable for the saving user, 2: folder writable for it, "
+                          "3: the limited save did not fail cleanly, 4: the save failed";
+  EXPECT_EQ(Get(current).substr(0, 20), "Gain_GY_P=4.000000\r\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(current.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, written in place
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(ParameterFileOps, SaveOverAnotherUsersFileKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only an administrator may save over another's file";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const group* nogroup = ::getgrnam("nogroup");
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nogroup != nullptr ? nogroup->gr_gid : nobody->pw_gid;
+  const std::string path = PathOf("theirs.txt");
+  Put(path, "old");
+  ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+
+  ui.fileChoices.push_back(path);
+  commands.Command(kMenuSaveFileAs);
+
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(Get(path), kDefaultFile);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, uid);
+  EXPECT_EQ(st.st_gid, gid);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(FilesInFolder(), 1u);
 }
 
 }  // namespace

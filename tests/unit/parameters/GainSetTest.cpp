@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "terminal/app/NumberText.h"
 #include "terminal/app/StoredValues.h"
 
@@ -30,18 +34,27 @@ struct EncodeCase {
 };
 
 const EncodeCase kEncodeCases[] = {
-    {"gain 1.001 truncates to 1000",
+    {"gain 1.001 is 1001, not 1000.999... truncated",
      [](GainSet& g) { g.Gain_EN_P = 1.001; },
      true,
      0,
-     {0x03, 0xe8}},
+     {0x03, 0xe9}},
     {"gain 0.0005 truncates to 0", [](GainSet& g) { g.Gain_EN_D = 0.0005; }, true, 2, {0x00, 0x00}},
     {"gain 65.535 is the top", [](GainSet& g) { g.Gain_GY_P = 65.535; }, true, 6, {0xff, 0xff}},
     {"gain 65.536 fails", [](GainSet& g) { g.Gain_GY_P = 65.536; }, false, 0, {}},
     {"gain -0.001 fails", [](GainSet& g) { g.Gain_GY_I = -0.001; }, false, 0, {}},
+    {"gain 1.0019 truncates to 1001",
+     [](GainSet& g) { g.Gain_GY_D = 1.0019; },
+     true,
+     8,
+     {0x03, 0xe9}},
+    {"gain nan fails", [](GainSet& g) { g.Gain_EN_D = std::nan(""); }, false, 0, {}},
+    {"gain inf fails", [](GainSet& g) { g.Gain_GY_P = HUGE_VAL; }, false, 0, {}},
+    {"gain -inf fails", [](GainSet& g) { g.Gain_GY_D = -HUGE_VAL; }, false, 0, {}},
     {"empty gain is 0", [](GainSet& g) { g.Gain_GY_D = 0.0; }, true, 8, {0x00, 0x00}},
     {"line gain 25.5 is 255", [](GainSet& g) { g.Line_Gain_D3 = 25.5; }, true, 18, {0xff}},
     {"line gain 25.6 fails", [](GainSet& g) { g.Line_Gain_P1 = 25.6; }, false, 0, {}},
+    {"line gain nan fails", [](GainSet& g) { g.Line_Gain_D2 = -std::nan(""); }, false, 0, {}},
     {"pad speed 6", [](GainSet& g) { g.Pad_Spd = 6; }, true, 12, {213}},
     {"pad speed 64", [](GainSet& g) { g.Pad_Spd = 64; }, true, 12, {20}},
     {"pad speed 39", [](GainSet& g) { g.Pad_Spd = 39; }, true, 12, {32}},
@@ -95,6 +108,34 @@ TEST(ParameterImage, DecodeCases) {
   EXPECT_EQ(g.Log_OutMode, 12);
 }
 
+// A value read from the robot and written back unchanged must not lose a step to the binary
+// error of value × 1000 (1.001 × 1000 is 1000.999... in double precision).
+TEST(GainForm, EveryCodeSurvivesDecodeShowTakeAndEncode) {
+  const std::size_t gainOffsets[] = {0, 2, 4, 6, 8};
+  for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
+    ParameterImage image = kDefaultImage;
+    // Each field runs through all codes, each with its own, so a mix-up of fields shows too.
+    for (std::size_t k = 0; k < 5; ++k) {
+      const std::uint32_t fieldCode = (code + k * 7919) & 0xFFFF;
+      image[gainOffsets[k]] = static_cast<std::uint8_t>(fieldCode >> 8);
+      image[gainOffsets[k] + 1] = static_cast<std::uint8_t>(fieldCode & 0xFF);
+    }
+    for (std::size_t k = 0; k < 6; ++k) image[13 + k] = static_cast<std::uint8_t>(code + k * 41);
+
+    StoredValues v;
+    GainSetToValues(DecodeParameterImage(image), v);
+    const auto back = EncodeParameterImage(GainSetFromValues(v));
+    ASSERT_TRUE(back.has_value()) << code;
+    for (const std::size_t offset : gainOffsets) {
+      ASSERT_EQ((*back)[offset], image[offset]) << "offset " << offset << ", code " << code;
+      ASSERT_EQ((*back)[offset + 1], image[offset + 1]) << "offset " << offset << ", code " << code;
+    }
+    for (std::size_t offset = 13; offset <= 18; ++offset) {
+      ASSERT_EQ((*back)[offset], image[offset]) << "offset " << offset << ", code " << code;
+    }
+  }
+}
+
 TEST(GainForm, ShownTextsFollowTheFormats) {
   StoredValues v;
   GainSetToValues(GainSet{}, v);
@@ -136,22 +177,83 @@ TEST(GainForm, TextsConvertAsTheCLibraryDoes) {
   v.Text(kIdGainEnP) = "abc";
   v.Text(kIdPadSpeed) = "300";
   v.Text(kIdLineSpeed) = " -7x";
-  const GainSet g = GainSetFromValues(v);
+  GainSet g = GainSetFromValues(v);
   EXPECT_DOUBLE_EQ(g.Gain_GY_P, 1.5);
   EXPECT_DOUBLE_EQ(g.Gain_GY_D, 0.0);
   EXPECT_DOUBLE_EQ(g.Gain_EN_P, 0.0);
   EXPECT_EQ(g.Pad_Spd, 300);  // as typed: the range check must refuse it
   EXPECT_EQ(g.Line_Speed, -7);
   EXPECT_FALSE(EncodeParameterImage(g).has_value());
+
+  // Texts that once slipped through the range check: each alone in otherwise valid defaults.
+  const struct {
+    int id;
+    std::string text;
+  } refused[] = {
+      {kIdGainGyP, "nan"},           {kIdLineD1, "-nan"},
+      {kIdGainEnD, "inf"},           {kIdGainGyI, "2" + std::string(308, '0') + "e-0"},
+      {kIdPadSpeed, "4294967336"},    // once 40
+      {kIdLineSpeed, "4294967296"},   // once 0
+      {kIdLineSpeed, "-4294967041"},  // once 255
+  };
+  for (const auto& c : refused) {
+    GainSetToValues(GainSet{}, v);
+    v.Text(c.id) = c.text;
+    g = GainSetFromValues(v);
+    EXPECT_FALSE(EncodeParameterImage(g).has_value()) << c.text;
+  }
 }
 
 TEST(NumberText, ConversionsAreThoseOfC) {
-  EXPECT_DOUBLE_EQ(CAtof("\t+2.5e1x"), 25.0);
-  EXPECT_DOUBLE_EQ(CAtof("-.5"), -0.5);
-  EXPECT_DOUBLE_EQ(CAtof("--1"), 0.0);
-  EXPECT_EQ(CAtoi("  42abc"), 42);
-  EXPECT_EQ(CAtoi("-1"), -1);
-  EXPECT_EQ(CAtoi("99999999999"), static_cast<std::int32_t>(99999999999LL & 0xFFFFFFFF));
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::string hugeWithNegativeZeroExponent = "2" + std::string(308, '0') + "e-0";
+  const std::string tinyWithoutExponent = "0." + std::string(400, '0') + "1";
+  const struct {
+    std::string text;
+    double value;
+  } reals[] = {
+      {"\t+2.5e1x", 25.0},
+      {"-.5", -0.5},
+      {"--1", 0.0},
+      {"+-1", 0.0},
+      {"1e", 1.0},
+      {"1e+", 1.0},
+      {".e1", 0.0},
+      {"1,5", 1.0},
+      {"0x10", 16.0},
+      {"1e400", kInf},
+      {"-1e400", -kInf},
+      {"1e-400", 0.0},
+      {hugeWithNegativeZeroExponent, kInf},
+      {"-" + hugeWithNegativeZeroExponent, -kInf},
+      {tinyWithoutExponent, 0.0},
+      {tinyWithoutExponent + "e-0", 0.0},
+      {" inf", kInf},
+      {"-Infinity", -kInf},
+      {"infinit", kInf},
+  };
+  for (const auto& c : reals) EXPECT_EQ(CAtof(c.text), c.value) << c.text;
+  for (const char* text : {"nan", " NaN(1)", "-nan"}) EXPECT_TRUE(std::isnan(CAtof(text))) << text;
+
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  const struct {
+    const char* text;
+    std::int32_t value;
+  } integers[] = {
+      {"  42abc", 42},
+      {"-1", -1},
+      {"+-1", 0},
+      {"2147483647", kMax},
+      {"2147483648", kMax},
+      {"4294967336", kMax},
+      {"99999999999999999999999", kMax},
+      {"-2147483648", kMin},
+      {"-2147483649", kMin},
+      {"-4294967041", kMin},
+  };
+  for (const auto& c : integers) EXPECT_EQ(CAtoi(c.text), c.value) << c.text;
+
   EXPECT_EQ(FormatFixed(2.8, 4), "2.8000");
   EXPECT_EQ(FormatFixed(-0.25, 6), "-0.250000");
   EXPECT_EQ(FormatFixed(0.05, 1), "0.1");
