@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "terminal/app/TerminalStrings.h"
 #include "terminal/graph/FramePainter.h"
 #include "terminal/graph/RedrawWorker.h"
 #include "terminal/graph/SampleHistory.h"
@@ -270,7 +271,7 @@ TEST(FrameDrawing, StatusTextBelowAndRightOfItsCorner) {
 }
 
 // A frame: the shifted history takes the latest row, the log gets exactly that row, and a log
-// that failed shows its notice in the status line.
+// that failed or is full shows its notice in the status line.
 TEST(FrameSteps, ShiftDrawAndLog) {
   EnsureApplication();
   struct Lines final : LogFile {
@@ -302,11 +303,28 @@ TEST(FrameSteps, ShiftDrawAndLog) {
             "7.000000,8.000000\n");
   EXPECT_FALSE(HasDarkPixel(painter.Image(), QRect(60, 21, 28, 8)));
 
+  // A frame shows the notice of a stopped log exactly as the painter draws it.
+  const auto expectNotice = [&](SampleLog& stopped, int noticeId) {
+    FrameContext stoppedContext{shared, history, painter, stopped};
+    MakeFrame(stoppedContext, run);
+    FramePainter expected;
+    expected.DrawGrid();
+    expected.DrawTraces(history, settings, "OK", Text(noticeId));
+    EXPECT_EQ(painter.Image(), expected.Image()) << Text(noticeId);
+  };
   SampleLog failed;
   failed.Open(true, "run.csv", [](const std::string&) { return nullptr; });
-  FrameContext failedContext{shared, history, painter, failed};
-  MakeFrame(failedContext, run);
-  EXPECT_TRUE(HasDarkPixel(painter.Image(), QRect(60, 21, 28, 8)));
+  expectNotice(failed, kStrLogWriteFailed);
+
+  // The log reaches its row limit: from then on every frame says so.
+  lines.clear();
+  SampleLog full;
+  full.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  for (int i = 0; i < SampleLog::kMaxRows; ++i) full.AppendRow({});
+  ASSERT_TRUE(full.Full());
+  expectNotice(full, kStrLogRowLimit);
+  expectNotice(full, kStrLogRowLimit);
+  EXPECT_EQ(lines.size(), 1u + SampleLog::kMaxRows);
 }
 
 }  // namespace
