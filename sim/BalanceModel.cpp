@@ -77,13 +77,6 @@ double Gain(const std::array<std::uint8_t, 32>& block, std::size_t offset) {
   return (block[offset] * 256 + block[offset + 1]) / 1000.0;
 }
 
-// Keeps a reported value off exact zero: a zero's four bytes would cut the terminal's reply
-// short, which a real reading (always a little noisy) never does.
-float Reported(double value) {
-  const auto f = static_cast<float>(value);
-  return f == 0.0f ? 1e-6f : f;
-}
-
 }  // namespace
 
 BalanceGains DecodeBalanceGains(const std::array<std::uint8_t, 32>& block) {
@@ -189,9 +182,11 @@ void BalanceModel::Step(const BalanceGains& gains) {
   s.push += -s.push * kPushDecay + kPushKick * s.noise.Normal();
   for (int i = 0; i < kSubsteps; ++i) s.Move(drive);
 
-  s.telemetry = {Reported(angle * 10),  Reported(rate * 10),      Reported(s.acceleration),
-                 Reported(position[0]), Reported(position[1]),    Reported(speed[0]),
-                 Reported(speed[1]),    Reported(output[0] * 10), Reported(output[1] * 10)};
+  s.telemetry = {static_cast<float>(angle * 10),     static_cast<float>(rate * 10),
+                 static_cast<float>(s.acceleration), static_cast<float>(position[0]),
+                 static_cast<float>(position[1]),    static_cast<float>(speed[0]),
+                 static_cast<float>(speed[1]),       static_cast<float>(output[0] * 10),
+                 static_cast<float>(output[1] * 10)};
 }
 
 const TelemetryValues& BalanceModel::Telemetry() const { return state_->telemetry; }

@@ -32,6 +32,7 @@ const std::string& Text(int id) {
        "グループに追加し、ログインし直してください。"},
       // %1: file name.
       {kStrReplaceQuestion, "%1 は既に存在します。\n置き換えますか?"},
+      {kStrLogRowLimit, "ログの行数が上限に達しました"},
   };
   static const std::string empty;
   const auto it = table.find(id);

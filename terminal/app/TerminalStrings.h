@@ -28,6 +28,7 @@ enum StringId : int {
   kStrLogWriteFailed = 122,
   kStrPortPermissionHint = 123,
   kStrReplaceQuestion = 124,
+  kStrLogRowLimit = 125,
 };
 
 // The text of `id`, empty when the table has none.

@@ -42,26 +42,42 @@ void FillPixels(QImage& image, int left, int top, int right, int bottom, QRgb co
   }
 }
 
+// A point of a trace: its column and its pixel row, which may lie far beyond the image.
+struct TracePoint {
+  int x;
+  double row;
+};
+
+// The pixel row that `y` rounds to, held just beyond the image when it lies further out, so that
+// clipping to the image leaves the same pixels as for the row itself.
+int NearestRow(double y, int height) {
+  return static_cast<int>(std::clamp(std::floor(y + 0.5), -2.0, height + 1.0));
+}
+
 // Draws a trace whose points run left to right as an aliased solid pen 2 pixels wide does: in
 // every column of a segment, the rows the line passes through, widened by one pixel to the left
-// and above.
-void DrawWideTrace(QImage& image, const std::vector<QPoint>& points, QRgb colour) {
+// and above. A segment is clipped at the image's edges pixel by pixel, so what lies inside is
+// exactly what the whole line would give there; a segment with an end that is not a number is
+// not drawn.
+void DrawWideTrace(QImage& image, const std::vector<TracePoint>& points, QRgb colour) {
+  const int height = image.height();
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    const QPoint a = points[i];
-    const QPoint b = points[i + 1];
-    if (a.x() == b.x()) {
-      FillPixels(image, a.x() - 1, std::min(a.y(), b.y()) - 1, a.x(), std::max(a.y(), b.y()),
-                 colour);
+    const TracePoint a = points[i];
+    const TracePoint b = points[i + 1];
+    if (std::isnan(a.row) || std::isnan(b.row)) continue;
+    if (a.x == b.x) {
+      FillPixels(image, a.x - 1, NearestRow(std::min(a.row, b.row), height) - 1, a.x,
+                 NearestRow(std::max(a.row, b.row), height), colour);
       continue;
     }
-    const double slope = static_cast<double>(b.y() - a.y()) / (b.x() - a.x());
-    for (int x = a.x(); x <= b.x(); ++x) {
-      const double from = std::max(x - 0.5, static_cast<double>(a.x())) - a.x();
-      const double to = std::min(x + 0.5, static_cast<double>(b.x())) - a.x();
-      const double y1 = a.y() + slope * from;
-      const double y2 = a.y() + slope * to;
-      const int top = static_cast<int>(std::floor(std::min(y1, y2) + 0.5));
-      const int bottom = static_cast<int>(std::floor(std::max(y1, y2) + 0.5));
+    const double slope = (b.row - a.row) / (b.x - a.x);
+    for (int x = a.x; x <= b.x; ++x) {
+      const double from = std::max(x - 0.5, static_cast<double>(a.x)) - a.x;
+      const double to = std::min(x + 0.5, static_cast<double>(b.x)) - a.x;
+      const double y1 = a.row + slope * from;
+      const double y2 = a.row + slope * to;
+      const int top = NearestRow(std::min(y1, y2), height);
+      const int bottom = NearestRow(std::max(y1, y2), height);
       FillPixels(image, x - 1, top - 1, x, bottom, colour);
     }
   }
@@ -89,15 +105,14 @@ void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings&
       std::clamp(settings.horizontalSelection, 0, static_cast<int>(kHorizontalItems.size()) - 1))]);
   const int points = kPlotWidth / step;
   // The path starts at sample 0 and then visits samples 0 to n − 1.
-  std::vector<QPoint> trace(static_cast<std::size_t>(points));
+  std::vector<TracePoint> trace(static_cast<std::size_t>(points));
   for (const int channel : kDrawOrder) {
     const auto k = static_cast<std::size_t>(channel);
     if (!settings.channelOn[k]) continue;
     const double scale = ScaleFactor(kScaleItems[static_cast<std::size_t>(
         std::clamp(settings.scaleSelection[k], 0, static_cast<int>(kScaleItems.size()) - 1))]);
     for (int i = 0; i < points; ++i) {
-      trace[static_cast<std::size_t>(i)] =
-          QPoint(i * step, PixelRow(history.Sample(channel, i), scale));
+      trace[static_cast<std::size_t>(i)] = {i * step, PixelRow(history.Sample(channel, i), scale)};
     }
     const Rgb colour = kChannelColours[k];
     DrawWideTrace(image_, trace, qRgb(colour.red, colour.green, colour.blue));

@@ -4,13 +4,24 @@
 
 namespace kolvasko {
 
+namespace {
+
+// The notice after the status text while the log has stopped: a write failed or the file is full.
+std::string LogStoppedNotice(const SampleLog& log) {
+  if (log.Failed()) return Text(kStrLogWriteFailed);
+  if (log.Full()) return Text(kStrLogRowLimit);
+  return {};
+}
+
+}  // namespace
+
 void MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
   context.history.ShiftHistory(context.shared.LatestRow());
   if (!run) return;
   context.painter.DrawGrid();
   if (!run) return;
   context.painter.DrawTraces(context.history, context.shared.Settings(), context.shared.Status(),
-                             context.log.Failed() ? Text(kStrLogWriteFailed) : std::string());
+                             LogStoppedNotice(context.log));
   context.log.AppendRow(context.history.Newest());
 }
 

@@ -46,8 +46,8 @@ struct FrameContext {
   SampleLog& log;
 };
 
-// One frame: shift the history, draw grid, traces and status (with the log-failed notice while
-// the log has failed), append the CSV row. `run` is checked between the steps.
+// One frame: shift the history, draw grid, traces and status (with a notice while the log has
+// failed or is full), append the CSV row. `run` is checked between the steps.
 void MakeFrame(FrameContext& context, const std::atomic<bool>& run);
 
 // The redraw worker: a frame on every 20 ms mark of the clock while its run flag is set, each

@@ -26,12 +26,11 @@ void SampleHistory::ShiftHistory(const ChannelRow& latestRow) {
   }
 }
 
-int PixelRow(double value, double scale) {
+double PixelRow(double value, double scale) {
+  constexpr double kFarRow = 1e300;
   const double row = static_cast<double>(kZeroRow) - value * scale;
-  if (std::isnan(row)) return kPlotHeight;
-  if (row < -1.0) return -1;
-  if (row > static_cast<double>(kPlotHeight)) return kPlotHeight;
-  return static_cast<int>(row);  // truncation toward zero
+  if (std::isnan(row)) return row;
+  return std::trunc(std::clamp(row, -kFarRow, kFarRow));
 }
 
 int HorizontalStep(std::string_view itemText) { return CAtoi(std::string(itemText)); }

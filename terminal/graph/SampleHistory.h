@@ -46,10 +46,11 @@ inline constexpr int kPlotWidth = 20 * kGridPitch;
 inline constexpr int kPlotHeight = 12 * kGridPitch;
 inline constexpr int kZeroRow = 6 * kGridPitch;
 
-// The pixel row of value `v` at scale `s`: 180 − v·s truncated toward zero. A row that is not a
-// number or lies beyond the plot is clamped to the plot's edge just outside the image (−1 above,
-// 360 below), so it is drawn along the border and never overflows an integer.
-int PixelRow(double value, double scale);
+// The pixel row of value `v` at scale `s`: 180 − v·s truncated toward zero. The row may lie far
+// beyond the plot: traces are clipped at the plot's edges as they are drawn. It is held within
+// ±1e300, far beyond any 32-bit float at any scale, so that an infinite value still gives a line
+// that can be computed; a value that is not a number gives NaN, which is not drawn.
+double PixelRow(double value, double scale);
 // The horizontal step of a combo item: the integer of its leading digits ("2.5" gives 2).
 int HorizontalStep(std::string_view itemText);
 // The scale of a combo item as a number.

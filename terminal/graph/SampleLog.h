@@ -54,6 +54,8 @@ class SampleLog {
 
   // The file could not be created or a write failed: nothing more is logged in this live view.
   bool Failed() const { return failed_; }
+  // The file holds the most data rows it may: nothing more is logged in this live view.
+  bool Full() const { return rows_ >= kMaxRows; }
   int RowsWritten() const { return rows_; }
 
  private:

@@ -22,6 +22,15 @@ std::string_view InfraredCommand(int channelIndex) {
 
 namespace {
 
+// A value on the wire: four bytes, most significant first, of a single-precision float.
+constexpr std::size_t kValueBytes = 4;
+
+double ValueOf(const std::uint8_t* bytes) {
+  const std::uint32_t bits = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+                             (std::uint32_t{bytes[2]} << 8) | bytes[3];
+  return static_cast<double>(std::bit_cast<float>(bits));
+}
+
 // The reply as text: the received bytes followed by zeros, so that the four bytes of a value
 // starting at any received byte stay within the buffer. The text ends at the first zero byte.
 // Tokens are split at ':' one after the other; the ':' ending a token becomes a zero byte as the
@@ -50,13 +59,7 @@ class ReplyTokens {
 
   std::uint8_t At(std::size_t index) const { return bytes_[index]; }
 
-  // The four bytes at `start`, most significant first, as a single-precision float.
-  double ValueAt(std::size_t start) const {
-    const std::uint32_t bits = (std::uint32_t{bytes_[start]} << 24) |
-                               (std::uint32_t{bytes_[start + 1]} << 16) |
-                               (std::uint32_t{bytes_[start + 2]} << 8) | bytes_[start + 3];
-    return static_cast<double>(std::bit_cast<float>(bits));
-  }
+  double ValueAt(std::size_t start) const { return ValueOf(&bytes_[start]); }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -95,9 +98,39 @@ int InfraredChannel(std::uint8_t letter, std::uint8_t digit) {
   }
 }
 
+// The number of values a USB reply tagged `tag` carries; 0 for a tag the robot does not send.
+int UsbValueCount(std::uint8_t tag) {
+  int count = 0;
+  while (UsbChannel(tag, count + 1) >= 0) ++count;
+  return count;
+}
+
+// True when `received` is laid out exactly as the robot sends a USB reply: the tag letter, then
+// ':' and the four bytes of each value its group carries, and nothing more.
+bool HasRobotUsbLayout(std::span<const std::uint8_t> received) {
+  if (received.empty()) return false;
+  const auto count = static_cast<std::size_t>(UsbValueCount(received[0]));
+  if (count == 0 || received.size() != 1 + count * (1 + kValueBytes)) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (received[1 + i * (1 + kValueBytes)] != ':') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ParseUsbReply(std::span<const std::uint8_t> received, LatestValues& latest) {
+  // A float holds 0x00 or 0x3A as often as any other byte (1.0 is 3F 80 00 00, 46.5 is
+  // 42 3A 00 00), which would end or split its token: a reply in the robot's own layout is
+  // therefore read at the fixed places of its values.
+  if (HasRobotUsbLayout(received)) {
+    const std::uint8_t tag = received[0];
+    for (int number = 1; number <= UsbValueCount(tag); ++number) {
+      const auto at = static_cast<std::size_t>(number - 1) * (1 + kValueBytes) + 2;
+      latest.values[static_cast<std::size_t>(UsbChannel(tag, number))] = ValueOf(&received[at]);
+    }
+    return;
+  }
   ReplyTokens tokens(received);
   const auto tagToken = tokens.Next();
   if (!tagToken) return;
@@ -110,6 +143,15 @@ void ParseUsbReply(std::span<const std::uint8_t> received, LatestValues& latest)
 }
 
 void ParseInfraredReply(std::span<const std::uint8_t> received, LatestValues& latest) {
+  // The robot's own layout, the tag letter and digit, ':' and four bytes, is read at fixed
+  // places like a USB reply.
+  if (received.size() == 3 + kValueBytes && received[2] == ':') {
+    const int channel = InfraredChannel(received[0], received[1]);
+    if (channel >= 0) {
+      latest.values[static_cast<std::size_t>(channel)] = ValueOf(&received[3]);
+      return;
+    }
+  }
   ReplyTokens tokens(received);
   const auto tagToken = tokens.Next();
   if (!tagToken) return;

@@ -39,10 +39,13 @@ inline constexpr int kReceiveBufferSize = 1024;
 std::string_view InfraredCommand(int channelIndex);
 
 // Decodes a reply to a USB request (the bytes one read returned) into `latest`: a tag letter,
-// then ':'-separated four-byte big-endian floats, stored by the tag. Only the received bytes are
-// parsed; a short token is completed with zero bytes.
+// then ':' and a four-byte big-endian float per value, stored by the tag. A reply of exactly the
+// robot's layout for its tag (three values for "g", two for "l", "m", "o") is read at the values'
+// fixed places, whatever their bytes; any other reply is split into tokens at ':' up to its
+// first zero byte. Only the received bytes are parsed; a short token is completed with zeros.
 void ParseUsbReply(std::span<const std::uint8_t> received, LatestValues& latest);
-// Decodes a reply to an infrared request: a two-character tag, ':' and one value.
+// Decodes a reply to an infrared request: a two-character tag, ':' and one value; read at fixed
+// places when it is exactly that, split into tokens otherwise.
 void ParseInfraredReply(std::span<const std::uint8_t> received, LatestValues& latest);
 
 }  // namespace kolvasko

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "terminal/app/TerminalStrings.h"
 #include "terminal/graph/FramePainter.h"
 #include "terminal/graph/RedrawWorker.h"
 #include "terminal/graph/SampleHistory.h"
@@ -46,22 +47,21 @@ SampleHistory HistoryOf(int channel, F f) {
   return history;
 }
 
-TEST(PixelMapping, TruncatesTowardZeroAndClampsToTheEdges) {
+TEST(PixelMapping, TruncatesTowardZeroBeyondThePlotToo) {
   const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
-    double value, scale;
-    int row;
+    double value, scale, row;
   };
   const std::vector<Case> cases = {
-      {0.0, 0.5, 180},   {1.0, 10.0, 170},    {-18.0, 10.0, 360}, {0.3, 1.0, 179},
-      {-0.5, 1.0, 180},  {180.5, 1.0, 0},     {180.9, 1.0, 0},    {181.5, 1.0, -1},
-      {1e300, 10.0, -1}, {-1e300, 10.0, 360}, {inf, 1.0, -1},     {-inf, 1.0, 360},
-      {nan, 1.0, 360},   {-20.0, 10.0, 360},
+      {0.0, 0.5, 180},       {1.0, 10.0, 170},    {-18.0, 10.0, 360},  {0.3, 1.0, 179},
+      {-0.5, 1.0, 180},      {180.5, 1.0, 0},     {180.9, 1.0, 0},     {181.5, 1.0, -1},
+      {-20.0, 10.0, 380},    {1000.7, 1.0, -820}, {-3e38, 10.0, 3e39}, {1e300, 10.0, -1e300},
+      {-1e300, 10.0, 1e300}, {inf, 1.0, -1e300},  {-inf, 1.0, 1e300},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PixelRow(c.value, c.scale), c.row) << c.value << " at " << c.scale;
   }
+  EXPECT_TRUE(std::isnan(PixelRow(std::numeric_limits<double>::quiet_NaN(), 1.0)));
 }
 
 TEST(PixelMapping, StepAndScaleFromTheComboTexts) {
@@ -141,6 +141,88 @@ TEST(FrameDrawing, TracePixelsAtTwoHorizontalSteps) {
   EXPECT_NE(At(painter, 585, 200), red);
 }
 
+// Whether each pixel of the image has the colour of `channel`, row by row.
+std::vector<std::vector<bool>> TraceMask(const FramePainter& painter, int channel) {
+  std::vector<std::vector<bool>> mask(kPlotHeight, std::vector<bool>(kPlotWidth));
+  for (int y = 0; y < kPlotHeight; ++y) {
+    for (int x = 0; x < kPlotWidth; ++x) {
+      mask[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
+          At(painter, x, y) == ColourOf(channel);
+    }
+  }
+  return mask;
+}
+
+// A trace that leaves the plot and comes back is drawn as the part of the whole line that lies
+// inside: the same trace moved further in by `shift` rows, so that it fits, gives the same pixels
+// shifted by as much, and nothing appears where the moved trace has none.
+TEST(FrameDrawing, TracesLeavingThePlotAreClippedAtItsEdges) {
+  EnsureApplication();
+  GraphSettings settings;
+  settings.scaleSelection[kGyI] = 6;  // "1": value v at row 180 − v
+  settings.horizontalSelection = 3;   // "10": sample i at x = 10 i
+  const struct {
+    const char* edge;
+    double inside, outside;  // alternate samples: rows 180 − inside and 180 − outside
+    int shift;               // rows the reference trace lies below the clipped one
+  } cases[] = {
+      {"bottom", -120.0, -320.0, -200},  // rows 300 and 500; the reference at 100 and 300
+      {"top", 120.0, 320.0, 200},        // rows 60 and −140; the reference at 260 and 60
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const auto zigzag = [](double even, double odd) {
+      return HistoryOf(kGyI, [=](int i) { return i % 2 == 0 ? even : odd; });
+    };
+    FramePainter clipped;
+    clipped.DrawGrid();
+    clipped.DrawTraces(zigzag(c.inside, c.outside), settings, "");
+    FramePainter reference;
+    reference.DrawGrid();
+    reference.DrawTraces(zigzag(c.inside - c.shift, c.outside - c.shift), settings, "");
+    const auto clippedMask = TraceMask(clipped, kGyI);
+    const auto referenceMask = TraceMask(reference, kGyI);
+    // The status text "[]" is drawn over the traces in the top-left corner.
+    const auto underStatus = [](int x, int y) { return x < 60 && y >= 0 && y < 40; };
+    int drawn = 0;
+    for (int y = 0; y < kPlotHeight; ++y) {
+      const int ry = y + c.shift;
+      for (int x = 0; x < kPlotWidth; ++x) {
+        if (underStatus(x, y) || underStatus(x, ry)) continue;
+        const bool expected =
+            ry >= 0 && ry < kPlotHeight &&
+            referenceMask[static_cast<std::size_t>(ry)][static_cast<std::size_t>(x)];
+        const bool got = clippedMask[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+        ASSERT_EQ(got, expected) << "pixel " << x << "," << y;
+        drawn += got ? 1 : 0;
+      }
+    }
+    EXPECT_GT(drawn, 1000);  // the in-plot parts of all 59 segments are there
+  }
+}
+
+// A trace wholly beyond the plot leaves no mark on it, however far out, and a value that is not
+// a number breaks the trace.
+TEST(FrameDrawing, TracesWhollyOutsideThePlotDrawNothing) {
+  EnsureApplication();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  GraphSettings settings;  // scale "0.5": rows 180 − v/2
+  for (const double value : {-362.0, -1000.0, -3.4e38, -inf, 362.1, 1000.0, 3.4e38, inf, nan}) {
+    SCOPED_TRACE(value);
+    FramePainter painter;
+    painter.DrawGrid();
+    painter.DrawTraces(HistoryOf(kGyI, [=](int) { return value; }), settings, "");
+    const auto mask = TraceMask(painter, kGyI);
+    for (int y = 0; y < kPlotHeight; ++y) {
+      for (int x = 0; x < kPlotWidth; ++x) {
+        ASSERT_FALSE(mask[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])
+            << "pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(FrameDrawing, LaterChannelsAreDrawnOverEarlierOnes) {
   EnsureApplication();
   SampleHistory history;  // every channel at 0.0: all traces on the zero line
@@ -189,7 +271,7 @@ TEST(FrameDrawing, StatusTextBelowAndRightOfItsCorner) {
 }
 
 // A frame: the shifted history takes the latest row, the log gets exactly that row, and a log
-// that failed shows its notice in the status line.
+// that failed or is full shows its notice in the status line.
 TEST(FrameSteps, ShiftDrawAndLog) {
   EnsureApplication();
   struct Lines final : LogFile {
@@ -221,11 +303,28 @@ TEST(FrameSteps, ShiftDrawAndLog) {
             "7.000000,8.000000\n");
   EXPECT_FALSE(HasDarkPixel(painter.Image(), QRect(60, 21, 28, 8)));
 
+  // A frame shows the notice of a stopped log exactly as the painter draws it.
+  const auto expectNotice = [&](SampleLog& stopped, int noticeId) {
+    FrameContext stoppedContext{shared, history, painter, stopped};
+    MakeFrame(stoppedContext, run);
+    FramePainter expected;
+    expected.DrawGrid();
+    expected.DrawTraces(history, settings, "OK", Text(noticeId));
+    EXPECT_EQ(painter.Image(), expected.Image()) << Text(noticeId);
+  };
   SampleLog failed;
   failed.Open(true, "run.csv", [](const std::string&) { return nullptr; });
-  FrameContext failedContext{shared, history, painter, failed};
-  MakeFrame(failedContext, run);
-  EXPECT_TRUE(HasDarkPixel(painter.Image(), QRect(60, 21, 28, 8)));
+  expectNotice(failed, kStrLogWriteFailed);
+
+  // The log reaches its row limit: from then on every frame says so.
+  lines.clear();
+  SampleLog full;
+  full.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  for (int i = 0; i < SampleLog::kMaxRows; ++i) full.AppendRow({});
+  ASSERT_TRUE(full.Full());
+  expectNotice(full, kStrLogRowLimit);
+  expectNotice(full, kStrLogRowLimit);
+  EXPECT_EQ(lines.size(), 1u + SampleLog::kMaxRows);
 }
 
 }  // namespace

@@ -74,11 +74,19 @@ TEST(SampleLogRows, StopsAfter65533DataRowsWhileTheFileStaysOpen) {
   FakeFiles files;
   SampleLog log;
   log.Open(true, "run.csv", files.Creator());
-  for (int i = 0; i < SampleLog::kMaxRows + 10; ++i) log.AppendRow({static_cast<double>(i)});
+  for (int i = 0; i < SampleLog::kMaxRows - 1; ++i) log.AppendRow({static_cast<double>(i)});
+  EXPECT_FALSE(log.Full());
+  for (int i = SampleLog::kMaxRows - 1; i < SampleLog::kMaxRows + 10; ++i) {
+    log.AppendRow({static_cast<double>(i)});
+  }
   ASSERT_EQ(files.lines.size(), 1u + 65533u);
   EXPECT_EQ(files.lines.back().substr(0, 19), "65532,65532.000000,");
   EXPECT_EQ(log.RowsWritten(), 65533);
+  EXPECT_TRUE(log.Full());
   EXPECT_FALSE(log.Failed());
+
+  log.Open(true, "run.csv", files.Creator());  // the next live view starts with an empty file
+  EXPECT_FALSE(log.Full());
 }
 
 TEST(SampleLogRows, LoggingOffCreatesAndWritesNothing) {

@@ -70,15 +70,19 @@ TEST(UsbReply, StoresValuesByTagAndPosition) {
       {"a zero byte inside a value ends the text but the value takes its four bytes",
        Text("o:") + Be(0x3F800001),
        {{7, F(0x3F800001)}}},
-      {"0x3A inside a value splits it; the byte read in its place is 0x00",
-       Text("o:") + Be(0x413A4141) + Text(":") + Be(0x3F800000),
+      {"off the robot's layout, 0x3A inside a value splits it; the byte read in its place is "
+       "0x00",
+       Text("o:") + Be(0x413A4141) + Text(":") + Be(0x3F800000) + Text("\r\n"),
        {{7, F(0x41004141)}, {8, F(0x4141003F)}}},
       {"a short token takes the zeroed ':' and the next token's bytes",
        Text("g:\x40\x49:") + Be(kOne),
        {{2, F(0x4049003F)}, {1, F(kOne)}}},
-      {"1.0 ends the text at its zero bytes: later values are lost",
-       Text("l:") + Be(0x3F800000) + Text(":") + Be(kTwo),
+      {"off the robot's layout, 1.0 ends the text at its zero bytes: later values are lost",
+       Text("l:") + Be(0x3F800000) + Text(":") + Be(kTwo) + Text("\r\n"),
        {{3, 1.0}}},
+      {"two values are not the layout of \"g\", which carries three",
+       Text("g:") + Be(0x3F800000) + Text(":") + Be(kTwo),
+       {{2, 1.0}}},
       {"a short token at the end takes zeros, never bytes beyond the reply",
        Text("m:") + Be(kOne) + Text(":\x40\x49"),
        {{4, F(kOne)}, {6, F(0x40490000)}}},
@@ -90,6 +94,52 @@ TEST(UsbReply, StoresValuesByTagAndPosition) {
     LatestValues latest = Untouched();
     ParseUsbReply(std::span(buffer.data(), c.reply.size()), latest);
     ExpectStored(latest, c);
+  }
+}
+
+// Values whose bytes hold 0x00 or 0x3A, which would end or split a token: common floats and
+// every such byte at every position of a value.
+std::vector<std::uint32_t> AwkwardValues() {
+  std::vector<std::uint32_t> values = {
+      0x3F800000,  // 1.0
+      0x3F000000,  // 0.5
+      0x00000000,  // 0.0
+      0xC0000000,  // -2.0
+      0x423A0000,  // 46.5
+      0x3A3A3A3A,
+  };
+  for (const std::uint32_t awkward : {0x00u, 0x3Au}) {
+    for (int shift = 0; shift <= 24; shift += 8) {
+      values.push_back((0x41414141u & ~(0xFFu << shift)) | (awkward << shift));
+    }
+  }
+  return values;
+}
+
+TEST(UsbReply, RobotLayoutIsReadAtFixedPlacesWhateverTheValueBytes) {
+  const struct {
+    char tag;
+    std::vector<int> channels;  // of values 1, 2, …
+  } groups[] = {{'g', {2, 1, 0}}, {'l', {3, 5}}, {'m', {4, 6}}, {'o', {7, 8}}};
+  const std::uint32_t ordinary[] = {kOne, kTwo, kThree};
+  for (const auto& group : groups) {
+    for (const std::uint32_t awkward : AwkwardValues()) {
+      // The awkward value in each place of the reply in turn, ordinary values around it.
+      for (std::size_t place = 0; place < group.channels.size(); ++place) {
+        ParseCase c{"", Text(std::string(1, group.tag)), {}};
+        for (std::size_t i = 0; i < group.channels.size(); ++i) {
+          const std::uint32_t bits = i == place ? awkward : ordinary[i];
+          c.reply = c.reply + Text(":") + Be(bits);
+          c.stored.emplace_back(group.channels[i], F(bits));
+        }
+        SCOPED_TRACE(testing::Message()
+                     << group.tag << " value " << place + 1 << " = 0x" << std::hex << awkward);
+        Bytes buffer = c.reply + Bytes(8, 0x41);
+        LatestValues latest = Untouched();
+        ParseUsbReply(std::span(buffer.data(), c.reply.size()), latest);
+        ExpectStored(latest, c);
+      }
+    }
   }
 }
 
@@ -128,6 +178,25 @@ TEST(InfraredReply, StoresTheValueByTheTwoCharacterTag) {
     LatestValues latest = Untouched();
     ParseInfraredReply(std::span(buffer.data(), c.reply.size()), latest);
     ExpectStored(latest, c);
+  }
+}
+
+TEST(InfraredReply, RobotLayoutIsReadAtItsFixedPlaceWhateverTheValueBytes) {
+  const struct {
+    const char* tag;
+    int channel;
+  } tags[] = {{"g0", 0}, {"g1", 1}, {"g2", 2}, {"l0", 3}, {"l1", 5},
+              {"m0", 4}, {"m1", 6}, {"o0", 7}, {"o1", 8}};
+  for (const auto& tag : tags) {
+    for (const std::uint32_t awkward : AwkwardValues()) {
+      const ParseCase c{
+          tag.tag, Text(tag.tag) + Text(":") + Be(awkward), {{tag.channel, F(awkward)}}};
+      SCOPED_TRACE(testing::Message() << tag.tag << " = 0x" << std::hex << awkward);
+      Bytes buffer = c.reply + Bytes(8, 0x41);
+      LatestValues latest = Untouched();
+      ParseInfraredReply(std::span(buffer.data(), c.reply.size()), latest);
+      ExpectStored(latest, c);
+    }
   }
 }
 

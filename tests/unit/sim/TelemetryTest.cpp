@@ -177,9 +177,9 @@ TEST(TelemetryReplies, AngleMovesByItsRate) {
   EXPECT_GT(largest, 5.0f);
 }
 
-TEST(TelemetryReplies, AStillWheelIsNotReportedAsExactZero) {
-  // Four zero bytes would end the terminal's reading of the reply; a robot just stood up has
-  // still wheels, and its speeds are reported as a tiny value instead.
+TEST(TelemetryReplies, AStillWheelIsReportedAsExactZero) {
+  // Values go out as the model has them, zero bytes and all: a robot just stood up has still
+  // wheels.
   BoardMemory memory;
   WriteGains(memory, kAllZero);
   TelemetrySource source(memory);
@@ -187,10 +187,9 @@ TEST(TelemetryReplies, AStillWheelIsNotReportedAsExactZero) {
   WriteGains(memory, kTerminalDefaults);
   std::vector<std::uint8_t> answer;
   ASSERT_TRUE(source.Answer(Bytes("l"), 1001, answer));
-  EXPECT_EQ(std::count(answer.begin(), answer.end(), 0), 0);
-  const Reply l = Ask(source, "l", 1001);
-  EXPECT_NE(l.values[1], 0.0f);
-  EXPECT_NEAR(l.values[1], 0.0f, 1e-3f);
+  ASSERT_EQ(answer.size(), 11u);
+  EXPECT_EQ(std::vector<std::uint8_t>(answer.begin() + 6, answer.end()),
+            std::vector<std::uint8_t>({':', 0, 0, 0, 0}));
 }
 
 TEST(TelemetryReplies, OtherBytesAreNotTelemetry) {
