@@ -56,13 +56,19 @@ int WaitReadable(int fd, std::int64_t deadlineUs) {
   }
 }
 
+// Gives up a device held exclusively. The exclusive mode is cleared first: the driver keeps it
+// past close() while the other side of a pseudo-terminal stays open (a virtual board, a bridge
+// daemon), and then nobody but root could open the device again.
+void CloseExclusive(int fd) {
+  ioctl(fd, TIOCNXCL);
+  flock(fd, LOCK_UN);
+  close(fd);
+}
+
 class PosixSerialPort final : public SerialPort {
  public:
   PosixSerialPort(int fd, ReadTimeouts timeouts) : fd_(fd), timeouts_(timeouts) {}
-  ~PosixSerialPort() override {
-    flock(fd_, LOCK_UN);
-    close(fd_);
-  }
+  ~PosixSerialPort() override { CloseExclusive(fd_); }
 
   bool Write(std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
@@ -199,25 +205,24 @@ OpenResult OpenPosixSerialPort(const std::string& path, const LineSettings& sett
   if (path.size() > kMaxPathLength) return {nullptr, OpenError::PathTooLong};
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {nullptr, ErrorFromErrno(errno)};
-  auto fail = [fd](OpenError e) {
+  if (!isatty(fd)) {
     close(fd);
+    return {nullptr, OpenError::Settings};
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);  // another open holds the device: its exclusive mode is not ours to clear
+    return {nullptr, OpenError::Busy};
+  }
+  auto fail = [fd](OpenError e) {
+    CloseExclusive(fd);
     return OpenResult{nullptr, e};
   };
-  if (!isatty(fd)) return fail(OpenError::Settings);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(OpenError::Busy);
   // TIOCEXCL refuses further opens by other programs (root excepted, which the flock covers).
-  if (ioctl(fd, TIOCEXCL) != 0) {
-    flock(fd, LOCK_UN);
-    return fail(OpenError::Settings);
-  }
+  if (ioctl(fd, TIOCEXCL) != 0) return fail(OpenError::Settings);
   termios current{};
-  if (tcgetattr(fd, &current) != 0) {
-    flock(fd, LOCK_UN);
-    return fail(OpenError::Settings);
-  }
+  if (tcgetattr(fd, &current) != 0) return fail(OpenError::Settings);
   const termios wanted = BuildTermios(current, settings);
   if (tcsetattr(fd, TCSANOW, &wanted) != 0 && !(errno == EINVAL && SettingsInForce(fd, wanted))) {
-    flock(fd, LOCK_UN);
     return fail(OpenError::Settings);
   }
   // A fresh open starts with empty queues, as a serial driver gives them: bytes that arrived

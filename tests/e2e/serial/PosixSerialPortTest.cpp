@@ -1,9 +1,14 @@
 #include "serial/PosixSerialPort.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "sim/PtyHost.h"
@@ -111,6 +116,26 @@ TEST(PosixSerialPort, OpenIsExclusiveUntilClosed) {
   EXPECT_EQ(second.error, OpenError::Busy);
   first.port.reset();
   EXPECT_NE(b.Open().port, nullptr);
+}
+
+// The driver keeps a pseudo-terminal's exclusive mode past close() while the board's side stays
+// open. Left set, it refuses every later open by a normal user (root may still open), so a
+// terminal run by a user could connect once and never again.
+TEST(PosixSerialPort, ACloseLeavesTheDeviceOpenableByANormalUser) {
+  Board b(SimOptions{});
+  for (int round = 0; round < 3; ++round) {
+    OpenResult opened = b.Open();
+    ASSERT_NE(opened.port, nullptr)
+        << "round " << round << ", error " << static_cast<int>(opened.error);
+    opened.port.reset();
+    // Root opens past the exclusive mode, so look at the mode itself as well.
+    const int fd = open(b.host.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << "round " << round << ": " << std::strerror(errno);
+    int exclusive = -1;
+    EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    close(fd);
+    EXPECT_EQ(exclusive, 0) << "round " << round;
+  }
 }
 
 TEST(PosixSerialPort, MissingDeviceIsNotFound) {
