@@ -24,7 +24,33 @@ run_tree() {
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2
 }
 
+# The e2e tests of a built tree again, as a user without privileges. Root opens devices that
+# refuse everybody else (a pseudo-terminal left in exclusive mode, for one), so a run as root
+# alone hides such faults. That user may not read the tree, so it runs a copy of the programs
+# and test lists, with the paths in the lists moved to the copy.
+run_e2e_unprivileged() (
+  local dir=$1
+  local copy
+  copy=$(mktemp -d)
+  trap 'rm -rf "$copy"' EXIT
+  mkdir -p "$copy/build" "$copy/src/tests" "$copy/home" "$copy/tmp"
+  cp -a "$dir/bin" "$copy/build/"
+  (cd "$dir" && find . -name CTestTestfile.cmake -exec cp --parents {} "$copy/build/" \;)
+  cp "$root"/tests/*.supp "$copy/src/tests/"
+  find "$copy/build" -name CTestTestfile.cmake \
+    -exec sed -i -e "s|$dir|$copy/build|g" -e "s|$root|$copy/src|g" {} +
+  chown -R nobody:nogroup "$copy"
+  echo "== e2e tests $dir as nobody"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env HOME="$copy/home" TMPDIR="$copy/tmp" \
+    ctest --test-dir "$copy/build" -L e2e --output-on-failure --no-tests=error -j2
+)
+
 run_tree "$root/build-test" -DWENDRIX_BENCH=ON  # the benchmarks are built, not run
+# A normal user's run already is unprivileged.
+if [ "$(id -u)" -eq 0 ]; then
+  run_e2e_unprivileged "$root/build-test"
+fi
 if [ "${WENDRIX_SKIP_SANITIZERS:-0}" != "1" ]; then
   run_tree "$root/build-asan" -DWENDRIX_SANITIZE=address
   run_tree "$root/build-tsan" -DWENDRIX_SANITIZE=thread

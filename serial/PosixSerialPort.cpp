@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -37,31 +38,41 @@ std::int64_t MonotonicMicros() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-// Waits until the descriptor is readable or `deadlineUs` passes. Returns 1 readable, 0 time-out,
-// -1 hang-up or error.
-int WaitReadable(int fd, std::int64_t deadlineUs) {
+// Waits until the device is readable, `deadlineUs` passes or the wake-up descriptor is
+// signalled. Returns 1 readable, 0 time-out or woken, -1 hang-up or error.
+int WaitReadable(int fd, int wakeFd, std::int64_t deadlineUs) {
   for (;;) {
     const std::int64_t left = deadlineUs - MonotonicMicros();
     if (left <= 0) return 0;
-    pollfd p{fd, POLLIN, 0};
+    pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     timespec ts{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
-    const int r = ppoll(&p, 1, &ts, nullptr);
+    const int r = ppoll(p, 2, &ts, nullptr);
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;
     }
-    if (r == 0) return 0;
-    if (p.revents & POLLIN) return 1;
+    if (r == 0 || (p[1].revents & POLLIN)) return 0;
+    if (p[0].revents & POLLIN) return 1;
     return -1;  // POLLHUP or POLLERR without data: the device went away
   }
 }
 
+// Gives up a device held exclusively. The exclusive mode is cleared first: the driver keeps it
+// past close() while the other side of a pseudo-terminal stays open (a virtual board, a bridge
+// daemon), and then nobody but root could open the device again.
+void CloseExclusive(int fd) {
+  ioctl(fd, TIOCNXCL);
+  flock(fd, LOCK_UN);
+  close(fd);
+}
+
 class PosixSerialPort final : public SerialPort {
  public:
-  PosixSerialPort(int fd, ReadTimeouts timeouts) : fd_(fd), timeouts_(timeouts) {}
+  PosixSerialPort(int fd, int wakeFd, ReadTimeouts timeouts)
+      : fd_(fd), wakeFd_(wakeFd), timeouts_(timeouts) {}
   ~PosixSerialPort() override {
-    flock(fd_, LOCK_UN);
-    close(fd_);
+    close(wakeFd_);
+    CloseExclusive(fd_);
   }
 
   bool Write(std::span<const std::uint8_t> bytes) override {
@@ -98,7 +109,7 @@ class PosixSerialPort final : public SerialPort {
         const std::int64_t gapDeadline = MonotonicMicros() + timeouts_.intervalMs * 1000 + 1;
         if (gapDeadline < deadline) deadline = gapDeadline;
       }
-      const int w = WaitReadable(fd_, deadline);
+      const int w = WaitReadable(fd_, wakeFd_, deadline);
       if (w == 0) break;
       if (w < 0) return got > 0 ? static_cast<int>(got) : -1;
       const ssize_t n = read(fd_, buffer.data() + got, buffer.size() - got);
@@ -112,8 +123,15 @@ class PosixSerialPort final : public SerialPort {
     return static_cast<int>(got);
   }
 
+  void CancelReads() override {
+    // The count is never read back, so the descriptor stays readable and no read waits again.
+    const std::uint64_t one = 1;
+    static_cast<void>(write(wakeFd_, &one, sizeof one));
+  }
+
  private:
   int fd_;
+  int wakeFd_;  // an eventfd polled beside the device; signalled, it ends every wait
   ReadTimeouts timeouts_;
 };
 
@@ -199,25 +217,24 @@ OpenResult OpenPosixSerialPort(const std::string& path, const LineSettings& sett
   if (path.size() > kMaxPathLength) return {nullptr, OpenError::PathTooLong};
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {nullptr, ErrorFromErrno(errno)};
-  auto fail = [fd](OpenError e) {
+  if (!isatty(fd)) {
     close(fd);
+    return {nullptr, OpenError::Settings};
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);  // another open holds the device: its exclusive mode is not ours to clear
+    return {nullptr, OpenError::Busy};
+  }
+  auto fail = [fd](OpenError e) {
+    CloseExclusive(fd);
     return OpenResult{nullptr, e};
   };
-  if (!isatty(fd)) return fail(OpenError::Settings);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(OpenError::Busy);
   // TIOCEXCL refuses further opens by other programs (root excepted, which the flock covers).
-  if (ioctl(fd, TIOCEXCL) != 0) {
-    flock(fd, LOCK_UN);
-    return fail(OpenError::Settings);
-  }
+  if (ioctl(fd, TIOCEXCL) != 0) return fail(OpenError::Settings);
   termios current{};
-  if (tcgetattr(fd, &current) != 0) {
-    flock(fd, LOCK_UN);
-    return fail(OpenError::Settings);
-  }
+  if (tcgetattr(fd, &current) != 0) return fail(OpenError::Settings);
   const termios wanted = BuildTermios(current, settings);
   if (tcsetattr(fd, TCSANOW, &wanted) != 0 && !(errno == EINVAL && SettingsInForce(fd, wanted))) {
-    flock(fd, LOCK_UN);
     return fail(OpenError::Settings);
   }
   // A fresh open starts with empty queues, as a serial driver gives them: bytes that arrived
@@ -226,7 +243,9 @@ OpenResult OpenPosixSerialPort(const std::string& path, const LineSettings& sett
   RequestLowLatency(fd);
   SetModemLine(fd, TIOCM_DTR, settings.dtr);
   SetModemLine(fd, TIOCM_RTS, settings.rts);
-  return {std::make_unique<PosixSerialPort>(fd, settings.timeouts), OpenError::None};
+  const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd < 0) return fail(OpenError::Other);
+  return {std::make_unique<PosixSerialPort>(fd, wakeFd, settings.timeouts), OpenError::None};
 }
 
 }  // namespace wendrix

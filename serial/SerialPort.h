@@ -40,6 +40,11 @@ class SerialPort {
   // bytes received, 0 when nothing came in time, or -1 when the device failed (hang-up, removed
   // adapter): a failed read is never reported as an empty one.
   virtual int Read(std::span<std::uint8_t> buffer) = 0;
+  // Makes reads stop waiting, for a stop that must not wait out a read's time-out before it
+  // closes the port: a read blocked now returns at once, and so does every later one, with the
+  // bytes it has taken so far (possibly none). Safe to call from another thread while one reads.
+  // A port that cannot be woken keeps this default, and its reads end by their time-outs.
+  virtual void CancelReads() {}
 
   bool Write(std::string_view text) {
     return Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

@@ -1,8 +1,11 @@
 // A live view of all nine channels against wendrix-sim, measured: CPU time of this process per
 // second, the period between the poller's ticks (first request of each tick) and frames per
 // second (rows of the CSV log). Optionally saves a picture of the graph window at the end.
+// With --silent-stops, measures instead how long closing the graph window takes while the board
+// is silent: from the stop request to the main window's operation controls enabled again.
 //
 //   bench_live_view [--seconds N] [--shot FILE.png]
+//   bench_live_view --silent-stops RUNS
 //
 // Runs with QT_QPA_PLATFORM=offscreen; wendrix-sim is taken from this program's folder.
 #include <sys/wait.h>
@@ -30,6 +33,7 @@
 #include "serial/Clock.h"
 #include "serial/PosixSerialPort.h"
 #include "terminal/app/AppLook.h"
+#include "terminal/app/ControlIds.h"
 #include "terminal/app/MainWindow.h"
 #include "terminal/graph/LiveView.h"
 #include "terminal/link/SerialLink.h"
@@ -37,6 +41,12 @@
 namespace {
 
 using namespace kolvasko;
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // The main window's controls as plain values: one port, logging on.
 class BenchForm final : public FormControls {
@@ -48,7 +58,10 @@ class BenchForm final : public FormControls {
   }
   void ReadControls(StoredValues& values) override { values = shown; }
   void WriteControls(const StoredValues& values) override { shown = values; }
-  void SetControlEnabled(int id, bool enabled) override { enabled_[id] = enabled; }
+  void SetControlEnabled(int id, bool enabled) override {
+    enabled_[id] = enabled;
+    if (id == kIdWrite && enabled) controlsBackNs = NowNs();
+  }
   bool ControlEnabled(int id) const override {
     const auto it = enabled_.find(id);
     return it == enabled_.end() || it->second;
@@ -61,6 +74,7 @@ class BenchForm final : public FormControls {
   void SetProgress(int) override {}
 
   StoredValues shown;
+  std::int64_t controlsBackNs = 0;  // when the operation controls were last enabled
 
  private:
   std::string port_;
@@ -75,12 +89,6 @@ class SilentUi final : public UiServices {
   bool AskYesNo(const std::string&, const std::string&, MessageIcon) override { return true; }
   std::optional<std::string> ChooseFile(const FileDialogRequest&) override { return std::nullopt; }
 };
-
-std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // When each tick began: the time of every "g" request, the first of a tick with all channels on.
 struct TickTimes {
@@ -100,6 +108,7 @@ class TimedPort final : public wendrix::SerialPort {
     return port_->Write(bytes);
   }
   int Read(std::span<std::uint8_t> buffer) override { return port_->Read(buffer); }
+  void CancelReads() override { port_->CancelReads(); }
 
  private:
   std::unique_ptr<wendrix::SerialPort> port_;
@@ -139,37 +148,105 @@ std::size_t LineCount(const std::string& path) {
       std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
+// A wendrix-sim started from this program's folder, and the device it serves.
+struct Sim {
+  pid_t pid = -1;
+  FILE* output = nullptr;
+  std::string device;
+};
+
+Sim StartSim(const std::vector<std::string>& args) {
+  const std::filesystem::path binDir = std::filesystem::canonical("/proc/self/exe").parent_path();
+  const std::string simPath = (binDir / "wendrix-sim").string();
+  std::vector<char*> argv = {const_cast<char*>(simPath.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Sim sim;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return sim;
+  sim.pid = fork();
+  if (sim.pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    execv(simPath.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  sim.output = fdopen(pipeFds[0], "r");
+  char pathBuffer[256] = {};
+  if (sim.pid > 0 && std::fgets(pathBuffer, sizeof pathBuffer, sim.output) != nullptr) {
+    sim.device = pathBuffer;
+    sim.device.erase(sim.device.find_last_not_of("\r\n") + 1);
+  }
+  return sim;
+}
+
+void StopSim(Sim& sim) {
+  if (sim.pid > 0) {
+    kill(sim.pid, SIGTERM);
+    waitpid(sim.pid, nullptr, 0);
+  }
+  if (sim.output != nullptr) std::fclose(sim.output);
+}
+
+// Closing the graph window while the board is silent, `runs` times: the time from the stop
+// request to the operation controls enabled again. Each stop comes at another moment of the
+// poller's read of the silent board, which lasts up to 2 + 2 × 1024 ms.
+int MeasureSilentStops(int runs) {
+  Sim sim = StartSim({"--fault", "silent"});
+  if (sim.device.empty()) return 1;
+  TickTimes ticks;
+  TimedOpener opener(ticks);
+  BenchForm form(sim.device);
+  form.shown.fileOutputCheck = 0;
+  SilentUi ui;
+  MainWindow window(form, ui);
+  wendrix::SteadyClock clock;
+  SerialLink link(window, opener, clock);
+  QWidget owner;
+  LiveView liveView(owner, window, link, clock);
+
+  std::vector<double> stopMs;
+  for (int run = 0; run < runs; ++run) {
+    liveView.StartLiveView();
+    if (liveView.Window() == nullptr) return 1;
+    // The first request goes out within a tick; the stop then falls somewhere in its read.
+    ServeEventsFor(50 + (run * 373) % 1900);
+    const std::int64_t stopAt = NowNs();
+    liveView.StopLiveView();
+    stopMs.push_back(static_cast<double>(form.controlsBackNs - stopAt) * 1e-6);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  StopSim(sim);
+
+  std::sort(stopMs.begin(), stopMs.end());
+  std::printf(
+      "stop with a silent board, %d runs: stop request to controls back median %.1f ms, "
+      "max %.1f ms\n",
+      runs, stopMs[stopMs.size() / 2], stopMs.back());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int seconds = 30;
+  int silentStops = 0;
   std::string shot;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--seconds") seconds = std::atoi(argv[i + 1]);
     if (option == "--shot") shot = argv[i + 1];
+    if (option == "--silent-stops") silentStops = std::atoi(argv[i + 1]);
   }
   QApplication app(argc, argv);
   InstallJapaneseFontSubstitutions();
+  if (silentStops > 0) return MeasureSilentStops(silentStops);
 
-  const std::filesystem::path binDir = std::filesystem::canonical("/proc/self/exe").parent_path();
-  const std::string simPath = (binDir / "wendrix-sim").string();
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return 1;
-  const pid_t sim = fork();
-  if (sim == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    execl(simPath.c_str(), simPath.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  FILE* simOutput = fdopen(pipeFds[0], "r");
-  char pathBuffer[256] = {};
-  if (sim < 0 || std::fgets(pathBuffer, sizeof pathBuffer, simOutput) == nullptr) return 1;
-  std::string device = pathBuffer;
-  device.erase(device.find_last_not_of("\r\n") + 1);
+  Sim sim = StartSim({});
+  if (sim.device.empty()) return 1;
+  const std::string& device = sim.device;
 
   std::string dirTemplate = (std::filesystem::temp_directory_path() / "benchliveXXXXXX").string();
   if (::mkdtemp(dirTemplate.data()) == nullptr) return 1;
@@ -231,8 +308,6 @@ int main(int argc, char** argv) {
   std::printf("frames: %.2f per second (%zu CSV rows)\n", static_cast<double>(rows) / wall, rows);
 
   std::filesystem::remove_all(dirTemplate);
-  kill(sim, SIGTERM);
-  waitpid(sim, nullptr, 0);
-  std::fclose(simOutput);
+  StopSim(sim);
   return 0;
 }

@@ -8,7 +8,15 @@ namespace kolvasko {
 
 wendrix::SerialPort* LinkPortForPoller::Port() { return link_.Port(); }
 
-void LinkPortForPoller::ClosePort() { link_.ClosePort(); }
+void LinkPortForPoller::ClosePort() {
+  std::lock_guard lock(closing_);
+  link_.ClosePort();
+}
+
+void LinkPortForPoller::CancelReads() {
+  std::lock_guard lock(closing_);
+  if (wendrix::SerialPort* port = link_.Port()) port->CancelReads();
+}
 
 void LinkPortForPoller::ReopenPort() {
   // A stop closes the gate first: the reopen is then dropped and the port stays closed.
@@ -79,6 +87,7 @@ void LiveView::StopLiveView() {
   gate_.Close();
   redraw_->RequestStop();
   poller_->RequestStop();
+  pollerPort_.CancelReads();
   redraw_->Join();
   poller_->Join();
   log_.Close();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <memory>
+#include <mutex>
 
 #include "serial/Clock.h"
 #include "terminal/app/Commands.h"
@@ -32,10 +33,14 @@ class LinkPortForPoller final : public PollerPort {
   wendrix::SerialPort* Port() override;
   void ClosePort() override;
   void ReopenPort() override;
+  // From the user-interface thread, at the stop: ends the poller's read now rather than at its
+  // time-out, which a silent robot makes last up to 2 + 2 × 1024 ms.
+  void CancelReads();
 
  private:
   SerialLink& link_;
   GuiRequestGate& gate_;
+  std::mutex closing_;  // keeps the poller from closing the port under a CancelReads
 };
 
 // The live view: the graph window with its poller, redraw worker, sample history and CSV log,

@@ -22,9 +22,10 @@ int Exchange(wendrix::SerialPort& port, std::string_view request,
 
 // A read that brought nothing: status 118, then the port closed and opened again. Once the live
 // view is stopping the port is left to the stop, so a failed exchange that overlaps the stop
-// never reopens it.
+// never reopens it; and the stop cuts the read short, which says nothing about the robot, so
+// the status keeps what the last reply made it.
 void HandleSilence(PollerContext& context, bool alwaysClose) {
-  context.shared.SetStatus(Text(kStrNoData));
+  if (context.run) context.shared.SetStatus(Text(kStrNoData));
   if (context.port.Port() != nullptr && (alwaysClose || context.run)) context.port.ClosePort();
   if (context.port.Port() == nullptr && context.run) context.port.ReopenPort();
 }

@@ -16,6 +16,14 @@ namespace {
 constexpr std::size_t kBufferSize = 1024;
 constexpr int kHandshakeBudget = 3;  // silent handshakes retried over the life of the process
 constexpr int kMaxEmptyReads = 300;  // about 1.2 s of silence ends an attempt
+// The longest reply an attempt holds, 1023 bytes, needs 1023 × 11 bit times (start, 8 data,
+// parity, stop) at 115200 baud: 98 ms on the wire.
+constexpr std::int64_t kLongestReplyMs = (1023 * 11 * 1000 + 115200 - 1) / 115200;
+// An attempt also ends, as a time-out, this long after its write whatever still comes in: the
+// longest reply and a few seconds of the robot's pauses on top. The silence limit alone would
+// let a line that delivers a stray byte every second (a floating receive line, a wrong baud
+// rate, a babbling device) hold the attempt until its buffer fills, some 17 minutes.
+constexpr std::int64_t kAttemptLimitMs = kLongestReplyMs + 5000;
 constexpr int kAttempts = 3;
 constexpr std::int64_t kAfterWriteMs = 5;
 constexpr std::int64_t kAfterAttemptMs = 2;
@@ -110,6 +118,7 @@ std::optional<std::string> SerialLink::SendCommand(std::string_view command) {
   const std::string echo = EchoText(command);
   std::array<std::uint8_t, kBufferSize> reply{};
   for (int attempt = 1;; ++attempt) {
+    const std::int64_t attemptStart = clock_.NowMs();
     // After a failed reconnect there is no port: the attempt then meets only silence.
     if (port_) port_->Write(command);
     reply.fill(0);
@@ -122,8 +131,9 @@ std::optional<std::string> SerialLink::SendCommand(std::string_view command) {
     while (!timedOut) {
       std::uint8_t byte = 0;
       const int got = port_ ? port_->Read(std::span(&byte, 1)) : 0;
+      const bool overLimit = clock_.NowMs() - attemptStart >= kAttemptLimitMs;
       if (got <= 0) {
-        timedOut = ++idle > kMaxEmptyReads;
+        timedOut = ++idle > kMaxEmptyReads || overLimit;
         continue;
       }
       idle = 0;
@@ -143,6 +153,7 @@ std::optional<std::string> SerialLink::SendCommand(std::string_view command) {
         clock_.SleepMs(kAfterAttemptMs);
         return std::nullopt;
       }
+      timedOut = overLimit;
     }
     if (attempt >= kAttempts) {
       clock_.SleepMs(kBeforeTimeOutMs);

@@ -37,6 +37,7 @@ int FakeSerialPort::Read(std::span<std::uint8_t> buffer) {
   std::int64_t lastByteAt = 0;
   auto& incoming = line_.incoming_;
   while (got < buffer.size()) {
+    if (cancelled_) break;
     const std::int64_t gapEnd = lastByteAt + timeouts_.intervalMs;
     if (incoming.empty()) {
       clock.AdvanceTo(got > 0 && gapEnd < deadline ? gapEnd : deadline);

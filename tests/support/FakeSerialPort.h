@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -53,12 +54,15 @@ class FakeSerialPort final : public SerialPort {
   FakeSerialPort(FakeLine& line, ReadTimeouts timeouts);
   ~FakeSerialPort() override { ++line_.closes; }
   bool Write(std::span<const std::uint8_t> bytes) override;
+  // A cancelled read takes no more bytes and lets no virtual time pass.
   int Read(std::span<std::uint8_t> buffer) override;
+  void CancelReads() override { cancelled_ = true; }
   using SerialPort::Write;
 
  private:
   FakeLine& line_;
   ReadTimeouts timeouts_;
+  std::atomic<bool> cancelled_{false};
 };
 
 // Opens FakeSerialPorts on one line; names in `refused` fail with their error.

@@ -7,9 +7,11 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "serial/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
+#include "terminal/app/ControlIds.h"
 #include "terminal/app/MainWindow.h"
 #include "terminal/app/TerminalStrings.h"
 #include "terminal/graph/LiveView.h"
@@ -43,6 +46,10 @@ struct LineRecord {
   std::vector<std::vector<std::uint8_t>> replies;  // the bytes of every read that brought some
   int opens = 0;
   int failedOpens = 0;
+  std::atomic<int> readsBegun{0};
+  std::atomic<int> readsEnded{0};
+  // The read time-out of every open when set, in place of the terminal's own.
+  std::optional<int> readTimeoutMs;
 };
 
 class RecordingPort final : public wendrix::SerialPort {
@@ -51,13 +58,16 @@ class RecordingPort final : public wendrix::SerialPort {
       : port_(std::move(port)), record_(record) {}
   bool Write(std::span<const std::uint8_t> bytes) override { return port_->Write(bytes); }
   int Read(std::span<std::uint8_t> buffer) override {
+    record_.readsBegun.fetch_add(1);
     const int n = port_->Read(buffer);
     if (n > 0) {
       std::lock_guard lock(record_.mutex);
       record_.replies.emplace_back(buffer.begin(), buffer.begin() + n);
     }
+    record_.readsEnded.fetch_add(1);
     return n;
   }
+  void CancelReads() override { port_->CancelReads(); }
   using SerialPort::Write;
 
  private:
@@ -70,7 +80,9 @@ class RecordingOpener final : public wendrix::PortOpener {
   explicit RecordingOpener(LineRecord& record) : record_(record) {}
   wendrix::OpenResult Open(const std::string& name,
                            const wendrix::LineSettings& settings) override {
-    wendrix::OpenResult result = wendrix::OpenPosixSerialPort(name, settings);
+    wendrix::LineSettings used = settings;
+    if (record_.readTimeoutMs) used.timeouts = {*record_.readTimeoutMs, 0, *record_.readTimeoutMs};
+    wendrix::OpenResult result = wendrix::OpenPosixSerialPort(name, used);
     std::lock_guard lock(record_.mutex);
     ++record_.opens;
     if (result.port == nullptr) {
@@ -87,7 +99,7 @@ class RecordingOpener final : public wendrix::PortOpener {
 
 // The terminal's main window on fakes, its port list holding the virtual board's device.
 struct LiveViewE2e : WithApplication, ::testing::Test {
-  LiveViewE2e() {
+  explicit LiveViewE2e(wendrix::sim::SimOptions boardOptions = {}) : options(boardOptions) {
     std::string error;
     started = host.Start(error);
     EXPECT_TRUE(started) << error;
@@ -193,6 +205,34 @@ TEST_F(LiveViewE2e, UnpluggingTheBoardEndsThePollerWithoutAHang) {
   liveView.StopLiveView();
   EXPECT_EQ(link.Port(), nullptr);
   EXPECT_TRUE(ui.messages.empty());
+}
+
+struct SilentBoardLiveView : LiveViewE2e {
+  SilentBoardLiveView() : LiveViewE2e(Silent()) {
+    // The poller's reads of the silent board wait half an hour: only a wake ends them.
+    record.readTimeoutMs = 1800 * 1000;
+    form.shown.fileOutputCheck = 0;
+  }
+  static wendrix::sim::SimOptions Silent() {
+    wendrix::sim::SimOptions o;
+    o.firmwareFault = wendrix::sim::FirmwareFault::Silent;
+    return o;
+  }
+};
+
+// Closing the graph window while the robot is silent must not wait out the poller's read: the
+// stop wakes it, and the controls come back at once.
+TEST_F(SilentBoardLiveView, TheStopWakesThePollersRead) {
+  ASSERT_TRUE(started);
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  ASSERT_TRUE(ServeEventsUntil([&] { return record.readsBegun > 0; }));
+  liveView.StopLiveView();
+  EXPECT_EQ(record.readsEnded.load(), record.readsBegun.load());
+  EXPECT_FALSE(liveView.Running());
+  EXPECT_TRUE(form.ControlEnabled(kIdRead));
+  EXPECT_EQ(link.Port(), nullptr);
+  EXPECT_NE(liveView.Shared().Status(), Text(kStrNoData));  // a woken read is no silence
 }
 
 TEST_F(LiveViewE2e, ASecondLiveViewKeepsTheSettingsAndWritesANewFile) {

@@ -1,17 +1,27 @@
 #include "serial/PosixSerialPort.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "sim/PtyHost.h"
 #include "terminal/link/SerialLink.h"
+#include "tests/support/Polling.h"
 
 namespace wendrix {
 namespace {
 
+using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 using sim::FirmwareFault;
 using sim::PtyHost;
@@ -111,6 +121,64 @@ TEST(PosixSerialPort, OpenIsExclusiveUntilClosed) {
   EXPECT_EQ(second.error, OpenError::Busy);
   first.port.reset();
   EXPECT_NE(b.Open().port, nullptr);
+}
+
+// The driver keeps a pseudo-terminal's exclusive mode past close() while the board's side stays
+// open. Left set, it refuses every later open by a normal user (root may still open), so a
+// terminal run by a user could connect once and never again.
+TEST(PosixSerialPort, ACloseLeavesTheDeviceOpenableByANormalUser) {
+  Board b(SimOptions{});
+  for (int round = 0; round < 3; ++round) {
+    OpenResult opened = b.Open();
+    ASSERT_NE(opened.port, nullptr)
+        << "round " << round << ", error " << static_cast<int>(opened.error);
+    opened.port.reset();
+    // Root opens past the exclusive mode, so look at the mode itself as well.
+    const int fd = open(b.host.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << "round " << round << ": " << std::strerror(errno);
+    int exclusive = -1;
+    EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    close(fd);
+    EXPECT_EQ(exclusive, 0) << "round " << round;
+  }
+}
+
+// The state letter of thread `tid` of this process ('S' while it sleeps in a wait).
+char ThreadState(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto end = text.rfind(") ");
+  return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
+// A stop on another thread must not wait out the read's time-out. Here the read would wait half
+// an hour for a byte that never comes, so only the wake can end it.
+TEST(PosixSerialPort, CancelReadsWakesAReadBlockedInAnotherThread) {
+  Board b(SimOptions{});
+  LineSettings settings = kolvasko::SerialLink::TerminalLineSettings();
+  settings.timeouts = {1800 * 1000, 0, 1800 * 1000};
+  auto port = OpenPosixSerialPort(b.host.DevicePath(), settings).port;
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->Write(std::string_view("\r\n")));  // answered with CR LF ">"
+  ASSERT_TRUE(testing::WaitFor([&] { return b.host.BytesSent() == 3; }, 2s));
+
+  std::atomic<pid_t> readerTid{0};
+  int got = -2;
+  std::thread reader([&] {
+    readerTid = gettid();
+    std::array<std::uint8_t, 64> buffer{};
+    got = port->Read(buffer);
+  });
+  // The reader takes the three bytes, then sleeps waiting for a fourth.
+  const bool blocked =
+      testing::WaitFor([&] { return readerTid != 0 && ThreadState(readerTid) == 'S'; }, 10s);
+  port->CancelReads();
+  reader.join();
+  EXPECT_TRUE(blocked);
+  EXPECT_EQ(got, 3);  // what had come
+  // Cancelled for good: a later read does not wait either.
+  std::array<std::uint8_t, 8> buffer{};
+  EXPECT_EQ(port->Read(buffer), 0);
 }
 
 TEST(PosixSerialPort, MissingDeviceIsNotFound) {

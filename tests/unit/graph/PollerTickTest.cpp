@@ -231,6 +231,22 @@ TEST_F(PollerFixture, AFailureDuringTheStopNeverReopensThePort) {
   EXPECT_EQ(line.opens, 1);
 }
 
+// The live-view stop wakes the poller's read rather than waiting out its time-out. The read it
+// cuts short says nothing about the robot: the status stays as the last reply left it.
+TEST_F(PollerFixture, AReadCutShortByTheStopEndsAtOnceAndKeepsTheStatus) {
+  SetChannels({kGyI});
+  shared.SetStatus("OK");
+  line.onWrite = [this](std::span<const std::uint8_t>) {
+    run = false;  // the stop comes while the request is on the wire
+    link.Port()->CancelReads();
+  };
+  const std::int64_t start = clock.NowMs();
+  EXPECT_EQ(Tick(), TickOutcome::Continue);
+  EXPECT_EQ(clock.NowMs(), start);  // no virtual time passed: not the read's 2050 ms
+  EXPECT_EQ(shared.Status(), "OK");
+  EXPECT_EQ(line.opens, 1);
+}
+
 TEST_F(PollerFixture, NullPortEndsThePoller) {
   link.ClosePort();
   EXPECT_EQ(Tick(), TickOutcome::PollerEnds);

@@ -164,6 +164,22 @@ TEST(SendCommand, HungUpDeviceTimesOutWithoutWaitingForSilence) {
   EXPECT_EQ(b.rig.link.SendCommand("f M\r\n"), "TimeOut");
 }
 
+// A line that delivers a stray byte every second (a floating receive line, a wrong baud rate)
+// never falls silent for 1.2 s. The attempts still end, as time-outs, and the command fails as
+// against a silent robot, in seconds rather than after the buffer filled up.
+TEST(SendCommand, AStrayByteEverySecondTimesOutAfterThreeAttempts) {
+  Bench b;
+  b.rig.link.TogglePort();
+  b.answerHandshake = false;
+  b.line.Send(std::string(10000, '~'), 1000, 1000);  // the trickle outlasts the test
+  const std::int64_t start = b.clock.NowMs();
+  EXPECT_EQ(b.rig.link.SendCommand("f M\r\n"), "TimeOut");
+  EXPECT_EQ(b.commandWrites, 3u);
+  EXPECT_EQ(b.handshakes, 3);  // the reconnects' handshakes are answered by stray bytes
+  EXPECT_TRUE(b.rig.ui.messages.empty());
+  EXPECT_LT(b.clock.NowMs() - start, 30000);
+}
+
 TEST(HandshakeFailures, FirstSilentConnectTriesFourTimesLaterOnesOnce) {
   Bench b;
   b.answerHandshake = false;
