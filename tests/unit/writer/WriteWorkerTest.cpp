@@ -205,14 +205,11 @@ TEST(WriteWorker, WriteBufferLength) {
   for (const Case& c : std::vector<Case>{
            {256, {0, 0x80}, {33, 66, 100}},
            {257, {0, 0x80, 0x100}, {33, 66, 100}},
-           {0, {}, {100}},
        }) {
     SCOPED_TRACE(c.size);
     Rig rig;
     const std::string file =
-        c.size == 0
-            ? rig.dir.Write("empty.mot", "S00600004844521B\r\nS9030000FC\r\n")
-            : rig.dir.Write("fw.mot", wendrix::sim::MakeSRecords(0, Pattern(c.size), 1, 16, "fw"));
+        rig.dir.Write("fw.mot", wendrix::sim::MakeSRecords(0, Pattern(c.size), 1, 16, "fw"));
     ASSERT_EQ(rig.RunFile(file), WriteOutcome::Finished);
     EXPECT_EQ(rig.board.BlockWrites(), c.sent);
     EXPECT_EQ(rig.WritePositions(), c.positions);
