@@ -52,23 +52,25 @@ class Worker {
       : job_(job), opener_(opener), clock_(clock), progress_(progress) {}
 
   WriteOutcome Run() {
+    // Both files are loaded and checked before the user is asked to put the board into boot
+    // mode, which erases its flash, and before a byte goes to the port.
     const MotLoadResult program = LoadMotFile(job_.transferProgramPath);
     const std::size_t programEnd = program.image.End();
     // The program is sent from its load address on, with its size in two bytes.
     if (!program.Ok() || programEnd <= kTransferProgramAddress ||
         programEnd - kTransferProgramAddress > 0xFFFF) {
-      progress_.ShowMessage(LoadResString(kStrTransferProgramLoadFailed), MessageIcon::Error,
-                            MessageOwner::Dialog);
-      progress_.EndDialog();
-      return WriteOutcome::Failed;
+      return RefuseFile(kStrTransferProgramLoadFailed);
     }
+    MotLoadResult firmware = LoadMotFile(job_.firmwarePath);
+    if (!firmware.Ok()) return RefuseFile(kStrFirmwareLoadFailed);
+
     progress_.ShowMessage(LoadResString(kStrEnterBootMode), MessageIcon::Warning,
                           MessageOwner::Dialog);
     if (progress_.AbortRequested()) return WriteOutcome::CutOff;
     progress_.SetStatus(kStrStatusPreparing);
     if (!OpenPort(WriterSetting::Boot)) return WriteOutcome::Failed;
     if (const auto outcome = BootPhase(program.image.bytes)) return *outcome;
-    return WritePhase();
+    return WritePhase(std::move(firmware.image.bytes));
   }
 
  private:
@@ -85,6 +87,12 @@ class Worker {
   }
 
   void ClosePort() { port_.reset(); }
+
+  WriteOutcome RefuseFile(int messageId) {
+    progress_.ShowMessage(LoadResString(messageId), MessageIcon::Error, MessageOwner::Dialog);
+    progress_.EndDialog();
+    return WriteOutcome::Failed;
+  }
 
   // ---- boot phase -------------------------------------------------------------------------
 
@@ -209,16 +217,8 @@ class Worker {
 
   // ---- write phase ------------------------------------------------------------------------
 
-  WriteOutcome WritePhase() {
-    MotLoadResult firmware = LoadMotFile(job_.firmwarePath);
-    if (!firmware.Ok()) {
-      progress_.ShowMessage(LoadResString(kStrFirmwareLoadFailed), MessageIcon::Error,
-                            MessageOwner::Dialog);
-      progress_.EndDialog();
-      return WriteOutcome::Failed;
-    }
+  WriteOutcome WritePhase(std::vector<std::uint8_t> buffer) {
     // Whole blocks, and one erased block more when the image ends on a block boundary.
-    std::vector<std::uint8_t> buffer = std::move(firmware.image.bytes);
     const std::size_t length = (buffer.size() / kBlockSize + 1) * kBlockSize;
     buffer.resize(length, 0xFF);
 

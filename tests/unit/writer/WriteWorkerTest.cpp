@@ -85,6 +85,7 @@ class RigOpener final : public wendrix::PortOpener {
                            const wendrix::LineSettings& settings) override {
     ++opens;
     baud = settings.baudRate;
+    if (onOpen) onOpen();
     if (opens == refuseOpen) return {nullptr, wendrix::OpenError::NotFound};
     if (opens == hangUpAtOpen) line_.HangUp();
     wendrix::OpenResult r = inner_.Open(name, settings);
@@ -96,10 +97,11 @@ class RigOpener final : public wendrix::PortOpener {
 
   int opens = 0;
   int baud = 0;
-  int refuseOpen = 0;    // this open (1 boot, 2 write) fails
-  int hangUpAtOpen = 0;  // the adapter is pulled out at this open
-  int failWrite = 0;     // this write of the write phase fails
-  int failRead = 0;      // this read of the write phase fails
+  int refuseOpen = 0;            // this open (1 boot, 2 write) fails
+  int hangUpAtOpen = 0;          // the adapter is pulled out at this open
+  int failWrite = 0;             // this write of the write phase fails
+  int failRead = 0;              // this read of the write phase fails
+  std::function<void()> onOpen;  // called at every open, before it is carried out
 
  private:
   wendrix::testing::FakeLine& line_;
@@ -559,27 +561,60 @@ TEST(WriteWorker, WritePhaseFailures) {
 }
 
 TEST(WriteWorker, WritePhaseCannotStart) {
-  {
-    SCOPED_TRACE("firmware file damaged");
+  Rig rig;
+  rig.opener.refuseOpen = 2;
+  EXPECT_EQ(rig.Run(Pattern(300)), WriteOutcome::Failed);
+  EXPECT_EQ(rig.progress.boxes.back(),
+            Message(kStrPortOpenFailed, MessageIcon::Error, MessageOwner::Dialog));
+  EXPECT_EQ(rig.progress.statuses.back(), kStrStatusProgramRunning);
+  EXPECT_EQ(rig.progress.ends, 1);
+  EXPECT_TRUE(rig.PortClosed());
+}
+
+// Putting the board into boot mode erases its flash: a firmware that cannot be written must be
+// found before the user is asked to, and before a byte goes to the port.
+TEST(WriteWorker, FirmwareFilesRefusedBeforeTheBoardIsTouched) {
+  struct Case {
+    const char* name;
+    std::string text;  // empty: no file at all
+  };
+  const std::vector<Case> cases = {
+      {"missing", ""},
+      {"damaged record", "S1130000000102030405060708090A0B0C0D0E0F00\r\n"},
+      {"a line that is no record", "S1130000000102030405060708090A0B0C0D0E0F74\r\n#\r\n"},
+      {"nothing to write", "S00600004844521B\r\nS9030000FC\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Rig rig;
-    EXPECT_EQ(rig.RunFile(rig.dir.Write("bad.mot", "S1130000000102030405060708090A0B0C0D0E0F00\n")),
-              WriteOutcome::Failed);
-    EXPECT_EQ(rig.progress.boxes.back(),
-              Message(kStrFirmwareLoadFailed, MessageIcon::Error, MessageOwner::Dialog));
-    EXPECT_EQ(rig.opener.opens, 1);
+    const std::string file =
+        c.text.empty() ? rig.dir.File("absent.mot") : rig.dir.Write("bad.mot", c.text);
+    EXPECT_EQ(rig.RunFile(file), WriteOutcome::Failed);
+    EXPECT_EQ(rig.progress.boxes,
+              std::vector<Box>{
+                  Message(kStrFirmwareLoadFailed, MessageIcon::Error, MessageOwner::Dialog)});
+    EXPECT_TRUE(rig.progress.statuses.empty());
     EXPECT_EQ(rig.progress.ends, 1);
+    EXPECT_EQ(rig.opener.opens, 0);
+    EXPECT_TRUE(rig.line.written.empty());
   }
-  {
-    SCOPED_TRACE("port cannot be opened at the write setting");
-    Rig rig;
-    rig.opener.refuseOpen = 2;
-    EXPECT_EQ(rig.Run(Pattern(300)), WriteOutcome::Failed);
-    EXPECT_EQ(rig.progress.boxes.back(),
-              Message(kStrPortOpenFailed, MessageIcon::Error, MessageOwner::Dialog));
-    EXPECT_EQ(rig.progress.statuses.back(), kStrStatusProgramRunning);
-    EXPECT_EQ(rig.progress.ends, 1);
-    EXPECT_TRUE(rig.PortClosed());
-  }
+}
+
+// Both files are read before the port is first opened: what becomes of them later does not
+// matter.
+TEST(WriteWorker, BothFilesAreLoadedBeforeThePortIsOpened) {
+  Rig rig;
+  const Bytes image = Pattern(0x300);
+  const std::string firmware =
+      rig.dir.Write("fw.mot", wendrix::sim::MakeSRecords(0, image, 2, 32, "fw"));
+  rig.opener.onOpen = [&] {
+    rig.dir.Write("fw.mot", "damaged\r\n");
+    rig.dir.Write("write.mot", "damaged\r\n");
+  };
+  ASSERT_EQ(rig.RunFile(firmware), WriteOutcome::Finished);
+  EXPECT_EQ(rig.progress.boxes, (std::vector<Box>{kEnterBootMode, kFinished}));
+  const Bytes flash = rig.board.Flash();
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
 }
 
 TEST(WriteWorker, AbortFinishesTheBlockInProgress) {
