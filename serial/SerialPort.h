@@ -40,6 +40,11 @@ class SerialPort {
   // bytes received, 0 when nothing came in time, or -1 when the device failed (hang-up, removed
   // adapter): a failed read is never reported as an empty one.
   virtual int Read(std::span<std::uint8_t> buffer) = 0;
+  // Waits until every byte written has left the port: Write returns while a long write is still
+  // queued in the driver, so a read's time-out that should count from the end of sending begins
+  // after this. False when the device failed. A port whose writes are sent by the time Write
+  // returns has nothing to wait for.
+  virtual bool Drain() { return true; }
 
   bool Write(std::string_view text) {
     return Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

@@ -94,6 +94,13 @@ class Worker {
     return WriteOutcome::Failed;
   }
 
+  // Writes `bytes` and waits until they have left the port, so that the time-out of the read
+  // that follows counts from the end of sending: a write returns while most of a long one is
+  // still queued (the transfer program takes two seconds at 9600 baud).
+  bool SendAndWait(std::span<const std::uint8_t> bytes) {
+    return port_->Write(bytes) && port_->Drain();
+  }
+
   // ---- boot phase -------------------------------------------------------------------------
 
   // Ends the boot phase on a failure: the status, message 229, the port closed, the dialog
@@ -165,7 +172,7 @@ class Worker {
     const std::array<std::uint8_t, kBurstLength> burst{};
     for (int count = 1;; ++count) {
       if (progress_.AbortRequested()) return CutOff();
-      if (!port_->Write(burst)) return FailBoot(kStrStatusBurstFailed);
+      if (!SendAndWait(burst)) return FailBoot(kStrStatusBurstFailed);
       const int n = ReadByte(answer);
       if (n < 0 || count == kMaxBursts) return FailBoot(kStrStatusNoAnswer);
       if (n == 0) continue;
@@ -197,7 +204,7 @@ class Worker {
     progress_.SetStatus(kStrStatusSendingProgram);
 
     const auto sent = std::span(program).subspan(kTransferProgramAddress);
-    port_->Write(sent);
+    SendAndWait(sent);  // a failure shows in the echo
     std::vector<std::uint8_t> echo(size, 0x00);
     const int got = port_->Read(echo);
     const std::size_t echoed = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -261,7 +268,7 @@ class Worker {
                                                  static_cast<std::uint8_t>((a >> 16) & 0xFF)};
     if (!Send(kBlockCommand)) return StepError{kStrKindSend, a, 1};
     if (!Send(address)) return StepError{kStrKindSend, a, 2};
-    if (!Send(block)) return StepError{kStrKindSend, a, 3};
+    if (!SendAndWait(block)) return StepError{kStrKindSend, a, 3};
     std::uint8_t byte = 0;
     int n = port_->Read(std::span(&byte, 1));
     if (n < 0) return StepError{kStrKindReceive, a, 4};

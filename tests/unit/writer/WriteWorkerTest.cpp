@@ -69,6 +69,7 @@ class FaultyPort final : public wendrix::SerialPort {
   int Read(std::span<std::uint8_t> buffer) override {
     return ++reads_ == failRead_ ? -1 : inner_->Read(buffer);
   }
+  bool Drain() override { return inner_->Drain(); }
 
  private:
   std::unique_ptr<wendrix::SerialPort> inner_;
@@ -85,11 +86,13 @@ class RigOpener final : public wendrix::PortOpener {
                            const wendrix::LineSettings& settings) override {
     ++opens;
     baud = settings.baudRate;
+    // 10 bits a byte at 9600 baud, 11 at 115200 with even parity.
+    if (atLineRate) line_.byteTimeUs = baud == 9600 ? 1042 : 96;
     if (onOpen) onOpen();
     if (opens == refuseOpen) return {nullptr, wendrix::OpenError::NotFound};
     if (opens == hangUpAtOpen) line_.HangUp();
     wendrix::OpenResult r = inner_.Open(name, settings);
-    if (settings.baudRate == 115200 && (failWrite > 0 || failRead > 0)) {
+    if (settings.baudRate == faultyBaud && (failWrite > 0 || failRead > 0)) {
       r.port = std::make_unique<FaultyPort>(std::move(r.port), failWrite, failRead);
     }
     return r;
@@ -99,8 +102,10 @@ class RigOpener final : public wendrix::PortOpener {
   int baud = 0;
   int refuseOpen = 0;            // this open (1 boot, 2 write) fails
   int hangUpAtOpen = 0;          // the adapter is pulled out at this open
-  int failWrite = 0;             // this write of the write phase fails
-  int failRead = 0;              // this read of the write phase fails
+  int faultyBaud = 115200;       // the phase whose write or read below fails
+  int failWrite = 0;             // this write of that phase fails
+  int failRead = 0;              // this read of that phase fails
+  bool atLineRate = false;       // written bytes take their line time to leave
   std::function<void()> onOpen;  // called at every open, before it is carried out
 
  private:
@@ -117,11 +122,23 @@ struct Rig {
         board(options),
         program(dir.Write("write.mot", wendrix::sim::SimTransferProgramMot())) {
     line.onWrite = [this](std::span<const std::uint8_t> bytes) {
+      if (opener.atLineRate) return AnswerAtLineRate(bytes);
       Bytes answer;
       board.Receive(opener.baud, bytes, clock.NowMs(), answer);
       if (transform) transform(bytes, answer);
       line.Send(answer);
     };
+  }
+
+  // The board takes each byte when it has left the port and its answer comes `answerLagMs`
+  // after that.
+  void AnswerAtLineRate(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      Bytes answer;
+      const std::int64_t arrived = line.LeftAtMs(i);
+      board.Receive(opener.baud, bytes.subspan(i, 1), arrived, answer);
+      line.Send(answer, arrived + answerLagMs - clock.NowMs());
+    }
   }
 
   WriteOutcome Run(const Bytes& firmware) {
@@ -147,6 +164,7 @@ struct Rig {
   std::string program;
   RecordingProgress progress;
   std::function<void(std::span<const std::uint8_t>, Bytes&)> transform;
+  std::int64_t answerLagMs = 0;
 };
 
 bool IsBurst(std::span<const std::uint8_t> bytes) {
@@ -310,12 +328,8 @@ TEST(WriteWorker, BootPhaseFailures) {
       {"read error in the matching",
        {},
        [](Rig& r) {
-         r.transform = [&r](auto written, Bytes& answer) {
-           if (IsBurst(written)) {
-             answer.clear();
-             r.line.HangUp();
-           }
-         };
+         r.opener.faultyBaud = 9600;
+         r.opener.failRead = 1;
        },
        {kStrStatusNoAnswer},
        {{ReadFailedText("/dev/ttyS0"), MessageIcon::Error, MessageOwner::Dialog}, kTransferFailed},
@@ -615,6 +629,22 @@ TEST(WriteWorker, BothFilesAreLoadedBeforeThePortIsOpened) {
   EXPECT_EQ(rig.progress.boxes, (std::vector<Box>{kEnterBootMode, kFinished}));
   const Bytes flash = rig.board.Flash();
   EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+}
+
+// write() returns while most of a long write is still queued: each read's time-out must count
+// from the moment the bytes have left, or an echo that lags a little behind the sending misses
+// it. The transfer program takes two seconds at 9600 baud and its echo has 200 + 1920 ms.
+TEST(WriteWorker, ReadTimeOutsCountFromTheEndOfSending) {
+  Rig rig;
+  rig.opener.atLineRate = true;
+  rig.answerLagMs = 150;  // a loaded machine, a slow adapter
+  const Bytes image = Pattern(0x400);
+  ASSERT_EQ(rig.Run(image), WriteOutcome::Finished);
+  EXPECT_EQ(rig.progress.boxes, (std::vector<Box>{kEnterBootMode, kFinished}));
+  const Bytes flash = rig.board.Flash();
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+  // Sending the transfer program alone takes its line time.
+  EXPECT_GE(rig.clock.NowMs(), 0x780 * 1042 / 1000);
 }
 
 TEST(WriteWorker, AbortFinishesTheBlockInProgress) {
