@@ -25,7 +25,6 @@
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
 #include "writer/MessageLog.h"
-#include "writer/WriterPaths.h"
 #include "writer/WriterStrings.h"
 
 extern char** environ;
@@ -100,19 +99,16 @@ struct Board {
         firmware(RandomFirmware(7)),
         firmwarePath(
             dir.Write("firmware.mot", wendrix::sim::MakeSRecords(0, firmware, 3, 32, "fw"))),
+        transferProgram(dir.Write("write.mot", wendrix::sim::SimTransferProgramMot())),
         log(dir.File("messages.txt")) {
     std::string error;
     started = host.Start(error);
-    setenv(kTransferProgramVariable,
-           dir.Write("write.mot", wendrix::sim::SimTransferProgramMot()).c_str(), 1);
     setenv(kMessageLogVariable, log.c_str(), 1);
   }
-  ~Board() {
-    unsetenv(kTransferProgramVariable);
-    unsetenv(kMessageLogVariable);
-  }
+  ~Board() { unsetenv(kMessageLogVariable); }
   pid_t StartRomburn() {
-    return Spawn({BinDir() + "/romburn", "-com", host.DevicePath(), "--file", firmwarePath});
+    return Spawn({BinDir() + "/romburn", "-com", host.DevicePath(), "--file", firmwarePath,
+                  "--transfer-program", transferProgram});
   }
 
   wendrix::testing::TempDir dir{"romburn e2e"};
@@ -120,6 +116,7 @@ struct Board {
   wendrix::sim::PtyHost host;
   Bytes firmware;
   std::string firmwarePath;
+  std::string transferProgram;
   std::string log;
   bool started = false;
 };
