@@ -54,6 +54,7 @@ class CountingPort final : public wendrix::SerialPort {
     if (n > 0) received_ += n;
     return n;
   }
+  bool Drain() override { return inner_->Drain(); }
 
  private:
   std::unique_ptr<wendrix::SerialPort> inner_;

@@ -94,6 +94,13 @@ class PosixSerialPort final : public SerialPort {
     return true;
   }
 
+  bool Drain() override {
+    while (tcdrain(fd_) != 0) {
+      if (errno != EINTR) return false;
+    }
+    return true;
+  }
+
   int Read(std::span<std::uint8_t> buffer) override {
     const std::int64_t start = MonotonicMicros();
     const std::int64_t total = (static_cast<std::int64_t>(timeouts_.constantMs) +

@@ -45,6 +45,11 @@ class SerialPort {
   // bytes it has taken so far (possibly none). Safe to call from another thread while one reads.
   // A port that cannot be woken keeps this default, and its reads end by their time-outs.
   virtual void CancelReads() {}
+  // Waits until every byte written has left the port: Write returns while a long write is still
+  // queued in the driver, so a read's time-out that should count from the end of sending begins
+  // after this. False when the device failed. A port whose writes are sent by the time Write
+  // returns has nothing to wait for.
+  virtual bool Drain() { return true; }
 
   bool Write(std::string_view text) {
     return Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

@@ -1,6 +1,5 @@
 #include "sim/SimTransferProgram.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string_view>
 
@@ -36,18 +35,17 @@ bool WriteFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-bool PrepareRomburnDemo(const std::string& folder) {
-  const std::string program = folder + "/write.mot";
+std::optional<RomburnDemoFiles> PrepareRomburnDemo(const std::string& folder) {
+  const RomburnDemoFiles files{folder + "/write.mot", folder + "/demo-firmware.mot"};
   std::vector<std::uint8_t> firmware(0x4000);
   for (std::size_t i = 0; i < firmware.size(); ++i) {
     firmware[i] = static_cast<std::uint8_t>((i * 13) ^ (i >> 7));
   }
-  if (!WriteFile(program, SimTransferProgramMot()) ||
-      !WriteFile(folder + "/demo-firmware.mot",
-                 MakeSRecords(0, firmware, 2, 32, "wendrix-sim demo firmware"))) {
-    return false;
+  if (!WriteFile(files.transferProgram, SimTransferProgramMot()) ||
+      !WriteFile(files.firmware, MakeSRecords(0, firmware, 2, 32, "wendrix-sim demo firmware"))) {
+    return std::nullopt;
   }
-  return setenv(kRomburnTransferProgramVariable, program.c_str(), 1) == 0;
+  return files;
 }
 
 }  // namespace wendrix::sim

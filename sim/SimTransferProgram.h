@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,14 +20,14 @@ const std::vector<std::uint8_t>& SimTransferProgram();
 // It as an S-record file whose S0 header names it as the virtual board's.
 std::string SimTransferProgramMot();
 
-// The environment variable from which romburn takes the transfer program to load instead of the
-// "write.mot" beside it.
-inline constexpr const char* kRomburnTransferProgramVariable = "ROMBURN_TRANSFER_PROGRAM";
+// The files of a demo of romburn on the virtual board.
+struct RomburnDemoFiles {
+  std::string transferProgram;  // the virtual board's transfer program, for that board only
+  std::string firmware;         // a made-up 16 KiB firmware to choose in romburn's file dialog
+};
 
-// For a demo on the virtual board: writes into `folder` the transfer program ("write.mot") and
-// a made-up 16 KiB firmware to choose in romburn's file dialog ("demo-firmware.mot"), and sets
-// the variable above in this process's environment, so every romburn started from this process
-// from then on loads that transfer program. False when a file cannot be written.
-bool PrepareRomburnDemo(const std::string& folder);
+// Writes the demo's files into `folder`; nothing when a file cannot be written. The transfer
+// program is handed to romburn on its command line, and only for the virtual board's port.
+std::optional<RomburnDemoFiles> PrepareRomburnDemo(const std::string& folder);
 
 }  // namespace wendrix::sim

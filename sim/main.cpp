@@ -18,7 +18,7 @@ void RequestStop(int) { stopRequested = 1; }
 int main(int argc, char** argv) {
   using namespace wendrix::sim;
   // For trying romburn by hand: the transfer program this board starts, as an S-record file
-  // (romburn takes it from ROMBURN_TRANSFER_PROGRAM).
+  // (for romburn's --transfer-program, and only with this board's port).
   if (argc == 3 && std::string(argv[1]) == "--write-transfer-program") {
     std::FILE* file = std::fopen(argv[2], "wb");
     const std::string text = SimTransferProgramMot();

@@ -24,6 +24,10 @@ WriterCommandLine ParseWriterCommandLine(const std::vector<std::string>& args) {
       parsed.firmwarePath = args[++i];
       continue;
     }
+    if (args[i] == "--transfer-program" && i + 1 < args.size()) {
+      parsed.transferProgramPath = args[++i];
+      continue;
+    }
     if (!text.empty()) text += ' ';
     text += args[i];
     argumentEnds.push_back(text.size());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string_view>
 
 namespace romburn {
@@ -26,31 +27,65 @@ constexpr std::array<std::uint8_t, 256> MakeHexTable() {
 }
 constexpr std::array<std::uint8_t, 256> kHex = MakeHexTable();
 
-// The file as 8-bit text: UTF-16LE with a byte-order mark is narrowed, every character beyond
-// 0x7F becoming one that is no hexadecimal digit (S-record files are ASCII).
+// A character that can stand in no S-record: what every character beyond ASCII becomes.
+constexpr char kForeign = '\x80';
+
+// The file as 8-bit text. S-record files are ASCII, saved by editors as UTF-8 (with or without
+// a byte-order mark) or as UTF-16 in either byte order: with a byte-order mark, or without one,
+// when every second byte is zero. UTF-16 is narrowed, every character beyond ASCII (and a lone
+// last byte) becoming one that no record can hold.
 std::string DecodeText(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-    std::string text;
-    text.reserve(bytes.size() / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      const unsigned unit = bytes[i] | (unsigned{bytes[i + 1]} << 8);
-      text.push_back(unit < 0x80 ? static_cast<char>(unit) : '\x80');
+  const auto startsWith = [&](std::initializer_list<std::uint8_t> mark) {
+    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+  };
+  const auto zeroEverySecond = [&](std::size_t first) {
+    if (bytes.size() < 2) return false;
+    for (std::size_t i = first; i < bytes.size(); i += 2) {
+      if (bytes[i] != 0) return false;
     }
-    return text;
+    return true;
+  };
+  std::size_t skip = 0;
+  int highByte = -1;  // UTF-16: the index of the high byte in each pair (0 big-, 1 little-endian)
+  if (startsWith({0xEF, 0xBB, 0xBF})) {
+    skip = 3;
+  } else if (startsWith({0xFF, 0xFE})) {
+    skip = 2;
+    highByte = 1;
+  } else if (startsWith({0xFE, 0xFF})) {
+    skip = 2;
+    highByte = 0;
+  } else if (zeroEverySecond(1)) {
+    highByte = 1;
+  } else if (zeroEverySecond(0)) {
+    highByte = 0;
   }
-  return std::string(bytes.begin(), bytes.end());
+  const auto text = bytes.subspan(skip);
+  if (highByte < 0) return std::string(text.begin(), text.end());
+
+  std::string narrowed;
+  narrowed.reserve(text.size() / 2 + 1);
+  const std::size_t high = static_cast<std::size_t>(highByte);
+  std::size_t i = 0;
+  for (; i + 1 < text.size(); i += 2) {
+    const unsigned unit = unsigned{text[i + high]} << 8 | text[i + 1 - high];
+    narrowed.push_back(unit < 0x80 ? static_cast<char>(unit) : kForeign);
+  }
+  if (i < text.size()) narrowed.push_back(kForeign);
+  return narrowed;
 }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 class Loader {
  public:
   Loader() : work_(kMaxImageSize, 0xFF) {}
 
+  // One line without its line end and its surrounding blanks, not empty.
   MotError Record(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-      line.remove_suffix(1);
-    }
-    if (line.size() < 2 || line[0] != 'S' || line[1] < '1' || line[1] > '3') return MotError::None;
-    const std::size_t addressBytes = static_cast<std::size_t>(line[1] - '0') + 1;  // 2, 3 or 4
+    const std::size_t addressBytes = line.size() >= 2 && line[0] == 'S' ? AddressBytes(line[1]) : 0;
+    if (addressBytes == 0) return MotError::NotARecord;
+    const bool data = line[1] >= '1' && line[1] <= '3';
     if (line.size() < 4) return MotError::ShortLine;
     int count = 0;
     if (!Byte(line, 2, count)) return MotError::Malformed;
@@ -67,20 +102,22 @@ class Loader {
       address = address << 8 | static_cast<std::size_t>(b);
       sum += static_cast<unsigned>(b);
     }
-    const std::size_t dataBytes = k - addressBytes - 1;
-    if (address + dataBytes > kMaxImageSize) return MotError::BeyondImage;
+    // The bytes between address and checksum: data for S1 to S3, a header text or nothing for
+    // the others, which are checked alike but write nothing.
+    const std::size_t fieldBytes = k - addressBytes - 1;
+    if (data && address + fieldBytes > kMaxImageSize) return MotError::BeyondImage;
     std::size_t at = 4 + 2 * addressBytes;
-    std::uint8_t* out = work_.data() + address;
-    for (std::size_t i = 0; i < dataBytes; ++i, at += 2) {
+    std::uint8_t* out = data ? work_.data() + address : nullptr;
+    for (std::size_t i = 0; i < fieldBytes; ++i, at += 2) {
       int b = 0;
       if (!Byte(line, at, b)) return MotError::Malformed;
-      out[i] = static_cast<std::uint8_t>(b);
+      if (out != nullptr) out[i] = static_cast<std::uint8_t>(b);
       sum += static_cast<unsigned>(b);
     }
     int checksum = 0;
     if (!Byte(line, at, checksum)) return MotError::Malformed;
     if (((~sum) & 0xFF) != static_cast<unsigned>(checksum)) return MotError::BadChecksum;
-    if (dataBytes > 0) end_ = std::max(end_, address + dataBytes);
+    if (data && fieldBytes > 0) end_ = std::max(end_, address + fieldBytes);
     return MotError::None;
   }
 
@@ -91,6 +128,27 @@ class Loader {
   }
 
  private:
+  // The length of the address field of record type `type` (S0 to S9, S4 being none), 0 for a
+  // type that does not exist.
+  static std::size_t AddressBytes(char type) {
+    switch (type) {
+      case '0':
+      case '1':
+      case '5':
+      case '9':
+        return 2;
+      case '2':
+      case '6':
+      case '8':
+        return 3;
+      case '3':
+      case '7':
+        return 4;
+      default:
+        return 0;
+    }
+  }
+
   static bool Byte(std::string_view line, std::size_t at, int& value) {
     const std::uint8_t high = kHex[static_cast<unsigned char>(line[at])];
     const std::uint8_t low = kHex[static_cast<unsigned char>(line[at + 1])];
@@ -112,18 +170,23 @@ MotLoadResult ParseMotText(std::span<const std::uint8_t> fileBytes) {
   std::size_t start = 0;
   std::size_t lineNumber = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
+    // CR, LF and CR LF each end a line.
+    std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     ++lineNumber;
-    const MotError error = loader.Record(std::string_view(text).substr(start, end - start));
-    if (error != MotError::None) {
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    if (line.empty()) continue;
+    if (const MotError error = loader.Record(line); error != MotError::None) {
       result.error = error;
       result.line = lineNumber;
       return result;
     }
-    start = end + 1;
   }
   result.image = loader.TakeImage();
+  if (result.image.bytes.empty()) result.error = MotError::NoData;
   return result;
 }
 

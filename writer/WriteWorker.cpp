@@ -52,23 +52,25 @@ class Worker {
       : job_(job), opener_(opener), clock_(clock), progress_(progress) {}
 
   WriteOutcome Run() {
+    // Both files are loaded and checked before the user is asked to put the board into boot
+    // mode, which erases its flash, and before a byte goes to the port.
     const MotLoadResult program = LoadMotFile(job_.transferProgramPath);
     const std::size_t programEnd = program.image.End();
     // The program is sent from its load address on, with its size in two bytes.
     if (!program.Ok() || programEnd <= kTransferProgramAddress ||
         programEnd - kTransferProgramAddress > 0xFFFF) {
-      progress_.ShowMessage(LoadResString(kStrTransferProgramLoadFailed), MessageIcon::Error,
-                            MessageOwner::Dialog);
-      progress_.EndDialog();
-      return WriteOutcome::Failed;
+      return RefuseFile(kStrTransferProgramLoadFailed);
     }
+    MotLoadResult firmware = LoadMotFile(job_.firmwarePath);
+    if (!firmware.Ok()) return RefuseFile(kStrFirmwareLoadFailed);
+
     progress_.ShowMessage(LoadResString(kStrEnterBootMode), MessageIcon::Warning,
                           MessageOwner::Dialog);
     if (progress_.AbortRequested()) return WriteOutcome::CutOff;
     progress_.SetStatus(kStrStatusPreparing);
     if (!OpenPort(WriterSetting::Boot)) return WriteOutcome::Failed;
     if (const auto outcome = BootPhase(program.image.bytes)) return *outcome;
-    return WritePhase();
+    return WritePhase(std::move(firmware.image.bytes));
   }
 
  private:
@@ -85,6 +87,19 @@ class Worker {
   }
 
   void ClosePort() { port_.reset(); }
+
+  WriteOutcome RefuseFile(int messageId) {
+    progress_.ShowMessage(LoadResString(messageId), MessageIcon::Error, MessageOwner::Dialog);
+    progress_.EndDialog();
+    return WriteOutcome::Failed;
+  }
+
+  // Writes `bytes` and waits until they have left the port, so that the time-out of the read
+  // that follows counts from the end of sending: a write returns while most of a long one is
+  // still queued (the transfer program takes two seconds at 9600 baud).
+  bool SendAndWait(std::span<const std::uint8_t> bytes) {
+    return port_->Write(bytes) && port_->Drain();
+  }
 
   // ---- boot phase -------------------------------------------------------------------------
 
@@ -157,7 +172,7 @@ class Worker {
     const std::array<std::uint8_t, kBurstLength> burst{};
     for (int count = 1;; ++count) {
       if (progress_.AbortRequested()) return CutOff();
-      if (!port_->Write(burst)) return FailBoot(kStrStatusBurstFailed);
+      if (!SendAndWait(burst)) return FailBoot(kStrStatusBurstFailed);
       const int n = ReadByte(answer);
       if (n < 0 || count == kMaxBursts) return FailBoot(kStrStatusNoAnswer);
       if (n == 0) continue;
@@ -189,7 +204,7 @@ class Worker {
     progress_.SetStatus(kStrStatusSendingProgram);
 
     const auto sent = std::span(program).subspan(kTransferProgramAddress);
-    port_->Write(sent);
+    SendAndWait(sent);  // a failure shows in the echo
     std::vector<std::uint8_t> echo(size, 0x00);
     const int got = port_->Read(echo);
     const std::size_t echoed = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -209,16 +224,8 @@ class Worker {
 
   // ---- write phase ------------------------------------------------------------------------
 
-  WriteOutcome WritePhase() {
-    MotLoadResult firmware = LoadMotFile(job_.firmwarePath);
-    if (!firmware.Ok()) {
-      progress_.ShowMessage(LoadResString(kStrFirmwareLoadFailed), MessageIcon::Error,
-                            MessageOwner::Dialog);
-      progress_.EndDialog();
-      return WriteOutcome::Failed;
-    }
+  WriteOutcome WritePhase(std::vector<std::uint8_t> buffer) {
     // Whole blocks, and one erased block more when the image ends on a block boundary.
-    std::vector<std::uint8_t> buffer = std::move(firmware.image.bytes);
     const std::size_t length = (buffer.size() / kBlockSize + 1) * kBlockSize;
     buffer.resize(length, 0xFF);
 
@@ -261,7 +268,7 @@ class Worker {
                                                  static_cast<std::uint8_t>((a >> 16) & 0xFF)};
     if (!Send(kBlockCommand)) return StepError{kStrKindSend, a, 1};
     if (!Send(address)) return StepError{kStrKindSend, a, 2};
-    if (!Send(block)) return StepError{kStrKindSend, a, 3};
+    if (!SendAndWait(block)) return StepError{kStrKindSend, a, 3};
     std::uint8_t byte = 0;
     int n = port_->Read(std::span(&byte, 1));
     if (n < 0) return StepError{kStrKindReceive, a, 4};

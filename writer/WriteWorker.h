@@ -52,10 +52,12 @@ enum class WriteOutcome {
   CutOff,    // the user closed the dialog before the write phase; nothing more shown
 };
 
-// Writes a firmware: loads the transfer program, puts it into the board through the boot ROM
-// at the boot setting, then writes, reads back and confirms the firmware block by block at the
+// Writes a firmware: loads and checks the transfer program and the firmware (a file that fails
+// leaves the board untouched), puts the transfer program into the board through the boot ROM at
+// the boot setting, then writes, reads back and confirms the firmware block by block at the
 // write setting. Runs on the worker thread and reports only through `progress`; every way out
-// closes the port. The clock measures the handshake's limit; reads wait by the port's time-outs.
+// closes the port. The clock measures the handshake's limit; reads wait by the port's time-outs,
+// counted from the moment a long write has left the port.
 WriteOutcome WriteWorker(const WriteJob& job, wendrix::PortOpener& opener, wendrix::Clock& clock,
                          WriterProgress& progress);
 

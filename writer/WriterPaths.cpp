@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 namespace romburn {
 
 std::string ModuleDirectory() {
@@ -14,10 +12,6 @@ std::string ModuleDirectory() {
   return full.substr(0, full.rfind('/') + 1);
 }
 
-std::string TransferProgramPath() {
-  const char* chosen = std::getenv(kTransferProgramVariable);
-  if (chosen != nullptr && *chosen != '\0') return chosen;
-  return ModuleDirectory() + "write.mot";
-}
+std::string InstalledTransferProgramPath() { return ModuleDirectory() + "write.mot"; }
 
 }  // namespace romburn

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
 
   const WriteJob job{command.portPath,
                      QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath().toStdString(),
-                     TransferProgramPath()};
+                     command.transferProgramPath.value_or(InstalledTransferProgramPath())};
   DialogProgress progress(dialog, *presenter, abortRequest);
   wendrix::PosixPortOpener opener;
   wendrix::SteadyClock clock;

@@ -47,7 +47,7 @@ void TerminalCommands::Command(int id) {
       SaveParameterFile(window_);
       break;
     case kMenuFirmware:
-      LaunchFirmwareWriter(window_, programDir_);
+      LaunchFirmwareWriter(window_, programDir_, virtualBoard_);
       break;
     default:
       break;  // every other command is taken and does nothing

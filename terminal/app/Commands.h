@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "terminal/app/FirmwareLaunch.h"
 #include "terminal/link/PortDiscovery.h"
 
 namespace kolvasko {
@@ -27,11 +28,12 @@ class LiveViewControl {
 class TerminalCommands {
  public:
   TerminalCommands(MainWindow& window, SerialLink& link, PortListSource listPorts,
-                   std::string programDir)
+                   std::string programDir, VirtualBoardPort virtualBoard = {})
       : window_(window),
         link_(link),
         listPorts_(std::move(listPorts)),
-        programDir_(std::move(programDir)) {}
+        programDir_(std::move(programDir)),
+        virtualBoard_(std::move(virtualBoard)) {}
 
   void SetLiveView(LiveViewControl* liveView) { liveView_ = liveView; }
 
@@ -58,6 +60,7 @@ class TerminalCommands {
   SerialLink& link_;
   PortListSource listPorts_;
   std::string programDir_;
+  VirtualBoardPort virtualBoard_;
   LiveViewControl* liveView_ = nullptr;
 };
 

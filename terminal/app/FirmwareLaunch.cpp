@@ -10,7 +10,8 @@
 
 namespace kolvasko {
 
-void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir) {
+void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir,
+                          const VirtualBoardPort& virtualBoard) {
   window.TakeFormValues();
   if (window.Values().portIndex < 0) {
     window.Ui().ShowMessage(Text(kStrSelectPort), Text(kStrErrorCaption), MessageIcon::None);
@@ -20,7 +21,11 @@ void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir) {
   // The program and its arguments go to the system as they are, without a shell, so blanks in
   // the folder's name or the port's path cannot make it start anything else.
   const QString writer = QDir(QString::fromStdString(programDir)).filePath("romburn");
-  if (!QProcess::startDetached(writer, {"-com", QString::fromStdString(port)})) {
+  QStringList arguments = {"-com", QString::fromStdString(port)};
+  if (!virtualBoard.path.empty() && port == virtualBoard.path) {
+    arguments << "--transfer-program" << QString::fromStdString(virtualBoard.transferProgram);
+  }
+  if (!QProcess::startDetached(writer, arguments)) {
     window.Ui().ShowMessage(Text(kStrLaunchFailed), Text(kStrErrorCaption), MessageIcon::None);
   }
 }

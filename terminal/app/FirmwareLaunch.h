@@ -6,8 +6,18 @@ namespace kolvasko {
 
 class MainWindow;
 
+// The port of the virtual board that `Kolvasko --sim` runs, and the transfer program only that
+// board's boot ROM starts. Both empty without a virtual board.
+struct VirtualBoardPort {
+  std::string path;
+  std::string transferProgram;
+};
+
 // Menu 32788 "ファームウェアの書き換え": starts romburn from `programDir` for the selected port,
-// without waiting for it.
-void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir);
+// without waiting for it. Only a writer started for the virtual board's own port is given the
+// virtual transfer program; for any other port it loads the one installed beside it, as a real
+// board must never run the virtual board's.
+void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir,
+                          const VirtualBoardPort& virtualBoard = {});
 
 }  // namespace kolvasko

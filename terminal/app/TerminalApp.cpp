@@ -25,7 +25,8 @@ TerminalApp::TerminalApp(Config config)
                                       [] { return std::make_unique<wendrix::PosixPortOpener>(); }),
           Either<wendrix::Clock>(config.clock, ownClock_,
                                  [] { return std::make_unique<wendrix::SteadyClock>(); })),
-      commands_(window_, link_, std::move(config.listPorts), std::move(config.programDir)),
+      commands_(window_, link_, std::move(config.listPorts), std::move(config.programDir),
+                std::move(config.virtualBoard)),
       liveView_(dialog_, window_, link_, link_.TimeSource()) {
   commands_.SetLiveView(&liveView_);
   dialog_.Bind(commands_);

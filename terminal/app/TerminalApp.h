@@ -20,6 +20,7 @@ class TerminalApp {
   struct Config {
     PortListSource listPorts;
     std::string programDir;                 // folder of the terminal's executable, with "/"
+    VirtualBoardPort virtualBoard = {};     // with --sim only
     UiServices* ui = nullptr;               // null: message boxes and file dialogs of Qt
     wendrix::PortOpener* opener = nullptr;  // null: the system's serial devices
     wendrix::Clock* clock = nullptr;        // null: the system's monotonic clock

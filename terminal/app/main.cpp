@@ -70,19 +70,23 @@ int main(int argc, char** argv) {
     }
     args.ports.insert(args.ports.begin(), host->DevicePath());
   }
-  // The firmware writer started from the menu needs the virtual board's transfer program; a
-  // made-up firmware to write lies beside it.
-  QTemporaryDir demoFiles;
-  if (args.sim && demoFiles.isValid() &&
-      wendrix::sim::PrepareRomburnDemo(demoFiles.path().toStdString())) {
-    std::printf("virtual board on %s; a firmware to try romburn with: %s/demo-firmware.mot\n",
-                host->DevicePath().c_str(), qPrintable(demoFiles.path()));
-    std::fflush(stdout);
+  // A firmware writer started from the menu for the virtual board's port needs that board's
+  // transfer program; a made-up firmware to write lies beside it.
+  QTemporaryDir demoFolder;
+  kolvasko::VirtualBoardPort virtualBoard;
+  if (args.sim && demoFolder.isValid()) {
+    if (const auto demo = wendrix::sim::PrepareRomburnDemo(demoFolder.path().toStdString())) {
+      virtualBoard = {host->DevicePath(), demo->transferProgram};
+      std::printf("virtual board on %s; a firmware to try romburn with: %s\n",
+                  host->DevicePath().c_str(), demo->firmware.c_str());
+      std::fflush(stdout);
+    }
   }
 
   kolvasko::TerminalApp terminal({
       .listPorts = [extra = args.ports] { return kolvasko::ListSerialPorts(extra); },
       .programDir = QApplication::applicationDirPath().toStdString() + "/",
+      .virtualBoard = virtualBoard,
   });
   terminal.Initialize();
   terminal.Dialog().show();

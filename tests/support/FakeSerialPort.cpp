@@ -1,5 +1,7 @@
 #include "tests/support/FakeSerialPort.h"
 
+#include <algorithm>
+
 namespace wendrix::testing {
 
 void FakeLine::Send(std::span<const std::uint8_t> bytes, std::int64_t delayMs, std::int64_t gapMs) {
@@ -15,6 +17,11 @@ void FakeLine::Send(std::string_view text, std::int64_t delayMs, std::int64_t ga
   Send(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), delayMs, gapMs);
 }
 
+std::int64_t FakeLine::LeftAtMs(std::size_t index) const {
+  const std::int64_t us = lastWriteStartUs_ + static_cast<std::int64_t>(index + 1) * byteTimeUs;
+  return (us + 999) / 1000;
+}
+
 FakeSerialPort::FakeSerialPort(FakeLine& line, ReadTimeouts timeouts)
     : line_(line), timeouts_(timeouts) {
   ++line_.opens;
@@ -22,6 +29,9 @@ FakeSerialPort::FakeSerialPort(FakeLine& line, ReadTimeouts timeouts)
 
 bool FakeSerialPort::Write(std::span<const std::uint8_t> bytes) {
   if (line_.hungUp_) return false;
+  line_.lastWriteStartUs_ = std::max(line_.clock_.NowMs() * 1000, line_.outputEndUs_);
+  line_.outputEndUs_ =
+      line_.lastWriteStartUs_ + static_cast<std::int64_t>(bytes.size()) * line_.byteTimeUs;
   line_.written.insert(line_.written.end(), bytes.begin(), bytes.end());
   line_.writes.emplace_back(bytes.begin(), bytes.end());
   if (line_.onWrite) line_.onWrite(bytes);
@@ -58,6 +68,13 @@ int FakeSerialPort::Read(std::span<std::uint8_t> buffer) {
     lastByteAt = clock.NowMs();
   }
   return static_cast<int>(got);
+}
+
+bool FakeSerialPort::Drain() {
+  if (line_.hungUp_) return false;
+  ++line_.drains;
+  line_.clock_.AdvanceTo((line_.outputEndUs_ + 999) / 1000);
+  return true;
 }
 
 OpenResult FakePortOpener::Open(const std::string& name, const LineSettings& settings) {

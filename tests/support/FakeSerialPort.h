@@ -28,11 +28,19 @@ class FakeLine {
   // The adapter is pulled out: reads and writes of every open port fail from now on.
   void HangUp() { hungUp_ = true; }
 
+  // Line time of one written byte, in microseconds. 0: written bytes are on the line at once.
+  // Otherwise a write returns at once, as on a real device, its bytes leave one after another
+  // behind those still queued, and Drain() waits on the virtual clock until the last has left.
+  std::int64_t byteTimeUs = 0;
+  // When byte `index` of the latest write has left the port (virtual milliseconds, rounded up).
+  std::int64_t LeftAtMs(std::size_t index) const;
+
   std::function<void(std::span<const std::uint8_t>)> onWrite;
   std::vector<std::uint8_t> written;              // every byte written, across opens
   std::vector<std::vector<std::uint8_t>> writes;  // each write on its own
   int opens = 0;
   int closes = 0;
+  int drains = 0;
 
   std::string WrittenText() const { return std::string(written.begin(), written.end()); }
   VirtualClock& TimeSource() { return clock_; }
@@ -46,6 +54,8 @@ class FakeLine {
   VirtualClock& clock_;
   std::deque<Arrival> incoming_;
   bool hungUp_ = false;
+  std::int64_t lastWriteStartUs_ = 0;  // when the latest write began to leave
+  std::int64_t outputEndUs_ = 0;       // when the last byte written will have left
 };
 
 // One open of a FakeLine, reading under the given time-out rule on the line's virtual clock.
@@ -57,6 +67,7 @@ class FakeSerialPort final : public SerialPort {
   // A cancelled read takes no more bytes and lets no virtual time pass.
   int Read(std::span<std::uint8_t> buffer) override;
   void CancelReads() override { cancelled_ = true; }
+  bool Drain() override;
   using SerialPort::Write;
 
  private:

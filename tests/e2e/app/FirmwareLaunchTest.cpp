@@ -33,14 +33,18 @@ std::string ReadAll(const std::string& path) {
 }
 
 // A folder whose name contains blanks, holding a stand-in writer that records its arguments one
-// a line and then runs the real romburn with them and the firmware file of the test.
+// a line and its environment, and then, when the test names a firmware file, runs the real
+// romburn with them and that file.
 struct Terminal {
   Terminal() : window(form, ui), folder(dir.Path() / "Wendrix tools (x86)") {
     std::filesystem::create_directory(folder);
     const std::string writer = (folder / "romburn").string();
-    std::ofstream(writer) << "#!/bin/sh\n"
-                             "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n"
-                             "exec \"$WENDRIX_BIN_DIR/romburn\" \"$@\" --file \"$TEST_FIRMWARE\"\n";
+    std::ofstream(writer)
+        << "#!/bin/sh\n"
+           "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n"
+           "env > \"$0.env\" && mv \"$0.env\" \"$(dirname \"$0\")/environment.txt\"\n"
+           "[ -n \"$TEST_FIRMWARE\" ] || exit 0\n"
+           "exec \"$WENDRIX_BIN_DIR/romburn\" \"$@\" --file \"$TEST_FIRMWARE\"\n";
     chmod(writer.c_str(), 0755);
   }
   void SelectPort(const std::string& path) {
@@ -48,6 +52,7 @@ struct Terminal {
     form.shown.portIndex = 0;
   }
   std::string ArgumentsFile() const { return (folder / "arguments.txt").string(); }
+  std::string EnvironmentFile() const { return (folder / "environment.txt").string(); }
 
   testing::FakeForm form;
   testing::RecordingUi ui;
@@ -56,34 +61,50 @@ struct Terminal {
   std::filesystem::path folder;
 };
 
-TEST(FirmwareLaunch, StartsTheWriterBesideTheTerminalForThePseudoTerminal) {
+TEST(FirmwareLaunch, StartsTheWriterForTheVirtualBoardWithItsTransferProgram) {
   wendrix::sim::VirtualBoard board({});
   wendrix::sim::PtyHost host(board, {});
   std::string error;
   ASSERT_TRUE(host.Start(error)) << error;
   Terminal t;
-  // As the demo prepares it: the virtual board's transfer program and a made-up firmware.
-  ASSERT_TRUE(wendrix::sim::PrepareRomburnDemo(t.dir.Path().string()));
-  const std::string firmwarePath = t.dir.File("demo-firmware.mot");
+  // As Kolvasko --sim prepares it: the virtual board's transfer program and a made-up firmware.
+  const auto demo = wendrix::sim::PrepareRomburnDemo(t.dir.Path().string());
+  ASSERT_TRUE(demo.has_value());
   const std::string log = t.dir.File("messages.txt");
-  setenv("TEST_FIRMWARE", firmwarePath.c_str(), 1);
+  setenv("TEST_FIRMWARE", demo->firmware.c_str(), 1);
   setenv("ROMBURN_MESSAGE_LOG", log.c_str(), 1);
   t.SelectPort(host.DevicePath());
 
-  LaunchFirmwareWriter(t.window, t.folder.string() + "/");
+  LaunchFirmwareWriter(t.window, t.folder.string() + "/",
+                       {host.DevicePath(), demo->transferProgram});
   EXPECT_TRUE(t.ui.messages.empty());
 
   ASSERT_TRUE(WaitFor([&] { return ReadAll(log).find("完了") != std::string::npos; }, 60s))
       << ReadAll(log);
-  EXPECT_EQ(ReadAll(t.ArgumentsFile()), "-com\n" + host.DevicePath() + "\n");
-  const romburn::MotLoadResult demo = romburn::LoadMotFile(firmwarePath);
-  ASSERT_TRUE(demo.Ok());
-  ASSERT_EQ(demo.image.End(), 0x4000u);
+  EXPECT_EQ(ReadAll(t.ArgumentsFile()),
+            "-com\n" + host.DevicePath() + "\n--transfer-program\n" + demo->transferProgram + "\n");
+  const romburn::MotLoadResult firmware = romburn::LoadMotFile(demo->firmware);
+  ASSERT_TRUE(firmware.Ok());
+  ASSERT_EQ(firmware.image.End(), 0x4000u);
   const std::vector<std::uint8_t> flash = board.Flash();
-  EXPECT_TRUE(std::equal(demo.image.bytes.begin(), demo.image.bytes.end(), flash.begin()));
+  EXPECT_TRUE(std::equal(firmware.image.bytes.begin(), firmware.image.bytes.end(), flash.begin()));
   unsetenv("TEST_FIRMWARE");
-  unsetenv(wendrix::sim::kRomburnTransferProgramVariable);
   unsetenv("ROMBURN_MESSAGE_LOG");
+}
+
+// The virtual board's transfer program must never reach a real board: a writer started for any
+// other port is not told of it, neither on its command line nor through its environment.
+TEST(FirmwareLaunch, AWriterForAnotherPortGetsNoVirtualTransferProgram) {
+  Terminal t;
+  const auto demo = wendrix::sim::PrepareRomburnDemo(t.dir.Path().string());
+  ASSERT_TRUE(demo.has_value());
+  t.SelectPort("/dev/ttyUSB0");
+
+  LaunchFirmwareWriter(t.window, t.folder.string(), {"/dev/pts/98", demo->transferProgram});
+  EXPECT_TRUE(t.ui.messages.empty());
+  ASSERT_TRUE(WaitFor([&] { return !ReadAll(t.EnvironmentFile()).empty(); }, 20s));
+  EXPECT_EQ(ReadAll(t.ArgumentsFile()), "-com\n/dev/ttyUSB0\n");
+  EXPECT_EQ(ReadAll(t.EnvironmentFile()).find(demo->transferProgram), std::string::npos);
 }
 
 TEST(FirmwareLaunch, WithoutAPortNothingStarts) {

@@ -25,7 +25,6 @@
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
 #include "writer/MessageLog.h"
-#include "writer/WriterPaths.h"
 #include "writer/WriterStrings.h"
 
 extern char** environ;
@@ -100,19 +99,17 @@ struct Board {
         firmware(RandomFirmware(7)),
         firmwarePath(
             dir.Write("firmware.mot", wendrix::sim::MakeSRecords(0, firmware, 3, 32, "fw"))),
+        transferProgram(dir.Write("write.mot", wendrix::sim::SimTransferProgramMot())),
         log(dir.File("messages.txt")) {
+    host.RecordReceivedBytes();
     std::string error;
     started = host.Start(error);
-    setenv(kTransferProgramVariable,
-           dir.Write("write.mot", wendrix::sim::SimTransferProgramMot()).c_str(), 1);
     setenv(kMessageLogVariable, log.c_str(), 1);
   }
-  ~Board() {
-    unsetenv(kTransferProgramVariable);
-    unsetenv(kMessageLogVariable);
-  }
+  ~Board() { unsetenv(kMessageLogVariable); }
   pid_t StartRomburn() {
-    return Spawn({BinDir() + "/romburn", "-com", host.DevicePath(), "--file", firmwarePath});
+    return Spawn({BinDir() + "/romburn", "-com", host.DevicePath(), "--file", firmwarePath,
+                  "--transfer-program", transferProgram});
   }
 
   wendrix::testing::TempDir dir{"romburn e2e"};
@@ -120,6 +117,7 @@ struct Board {
   wendrix::sim::PtyHost host;
   Bytes firmware;
   std::string firmwarePath;
+  std::string transferProgram;
   std::string log;
   bool started = false;
 };
@@ -191,6 +189,62 @@ TEST(Romburn, FailuresAreReportedAndTheWriterEnds) {
     const std::vector<std::string> lines = ReadLines(b.log);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().substr(0, c.lastLine.size()), c.lastLine);
+  }
+}
+
+// Writing the firmware needs the board in boot mode, which erases its flash: a file that cannot
+// be written is refused before the user is asked for that, and not a byte reaches the board.
+TEST(Romburn, ADamagedFirmwareIsRefusedBeforeTheBoardIsTouched) {
+  Board b;
+  ASSERT_TRUE(b.started);
+  std::string text = wendrix::sim::MakeSRecords(0, b.firmware, 3, 32, "fw");
+  text.insert(text.find("\r\nS3", text.size() / 2) + 12, "\r\n");  // a record cut in two
+  b.firmwarePath = b.dir.Write("damaged.mot", text);
+  const pid_t pid = b.StartRomburn();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, 60s), 0);
+  EXPECT_EQ(ReadLines(b.log),
+            std::vector<std::string>{
+                MessageLogLine(LoadResString(kStrFirmwareLoadFailed), MessageIcon::Error, true)});
+  EXPECT_TRUE(b.host.BytesReceived().empty());
+  EXPECT_TRUE(b.board.BlockWrites().empty());
+}
+
+// Files as editors leave them are written whole, never reported as written while the flash
+// holds only part of them.
+TEST(Romburn, EditedFilesAreWrittenExactly) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> edit;
+  };
+  const auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::vector<Case> cases = {
+      {"records indented by a blank",
+       [&](const std::string& t) { return " " + replaceAll(t, "\r\n", "\r\n "); }},
+      {"CR alone ends each line",
+       [&](const std::string& t) { return replaceAll(t, "\r\n", "\r"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b;
+    ASSERT_TRUE(b.started);
+    b.firmwarePath =
+        b.dir.Write("edited.mot", c.edit(wendrix::sim::MakeSRecords(0, b.firmware, 3, 32, "fw")));
+    const pid_t pid = b.StartRomburn();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, 60s), 0);
+    EXPECT_EQ(ReadLines(b.log), (std::vector<std::string>{
+                                    kBootModeLine, MessageLogLine(LoadResString(kStrWriteFinished),
+                                                                  MessageIcon::None, false)}));
+    const Bytes flash = b.board.Flash();
+    EXPECT_TRUE(std::equal(b.firmware.begin(), b.firmware.end(), flash.begin()));
+    EXPECT_EQ(b.board.BlockWrites(), DataBlocks(b.firmware));
   }
 }
 

@@ -51,12 +51,16 @@ TEST(WriterCommandLine, FindsThePort) {
   }
 }
 
-TEST(WriterCommandLine, FileOptionNamesTheFirmware) {
+TEST(WriterCommandLine, OptionsNameTheFiles) {
   const WriterCommandLine parsed =
-      ParseWriterCommandLine({"--file", "/home/u/my fw/-com 4.mot", "-com", "/dev/pts/2"});
+      ParseWriterCommandLine({"--file", "/home/u/my fw/-com 4.mot", "-com", "/dev/pts/2",
+                              "--transfer-program", "/tmp/-com 5/write.mot"});
   EXPECT_EQ(parsed.firmwarePath, "/home/u/my fw/-com 4.mot");
+  EXPECT_EQ(parsed.transferProgramPath, "/tmp/-com 5/write.mot");
   EXPECT_EQ(parsed.portPath, "/dev/pts/2");
   EXPECT_FALSE(ParseWriterCommandLine({"--file", "a.mot"}).hasCom);
+  EXPECT_FALSE(ParseWriterCommandLine({"--transfer-program", "w.mot"}).hasCom);
+  EXPECT_FALSE(ParseWriterCommandLine({"-com", "3"}).transferProgramPath.has_value());
 }
 
 TEST(WriterCommandLine, OnlyTheFirst4095CharactersAreRead) {

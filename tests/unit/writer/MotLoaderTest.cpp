@@ -21,15 +21,18 @@ MotLoadResult Parse(const std::string& text) {
   return ParseMotText(Bytes(text.begin(), text.end()));
 }
 
-// The same text as UTF-16LE with a byte-order mark.
-Bytes Utf16(const std::string& text) {
-  Bytes bytes = {0xFF, 0xFE};
+// The same text as UTF-16, little- or big-endian, after `mark` (a byte-order mark or nothing).
+Bytes Utf16(const std::string& text, bool bigEndian, const Bytes& mark) {
+  Bytes bytes = mark;
   for (const char c : text) {
-    bytes.push_back(static_cast<std::uint8_t>(c));
-    bytes.push_back(0);
+    const auto unit = static_cast<std::uint8_t>(c);
+    bytes.insert(bytes.end(),
+                 {bigEndian ? std::uint8_t{0} : unit, bigEndian ? unit : std::uint8_t{0}});
   }
   return bytes;
 }
+const Bytes kLittleEndianMark = {0xFF, 0xFE};
+const Bytes kBigEndianMark = {0xFE, 0xFF};
 
 Bytes ImageWith(std::size_t end, std::size_t at, const Bytes& data) {
   Bytes image(end, 0xFF);
@@ -80,11 +83,9 @@ TEST(LoadMotFile, ReadsWhatTheRecordsHold) {
          b[3] = 0xFF;
          return b;
        }()},
-      {"headers, counts, terminations and foreign lines are passed over",
-       kHeader + "\n" + "s1130000000102030405060708090A0B0C0D0E0F74\n" + "S5030001FB\n" + kS9 +
-           "\n; a comment\n",
-       {}},
-      {"a record without data writes nothing", "S1030010EC\n", {}},
+      {"headers, counts and terminations write nothing",
+       kHeader + "\n" + kS3 + "\nS5030001FB\nS604000001FA\n" + kS9 + "\n",
+       ImageWith(0x104, 0x100, {0xAA, 0xBB, 0xCC, 0xDD})},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,16 +93,6 @@ TEST(LoadMotFile, ReadsWhatTheRecordsHold) {
     ASSERT_TRUE(r.Ok()) << static_cast<int>(r.error) << " at line " << r.line;
     EXPECT_EQ(r.image.bytes, c.image);
   }
-}
-
-TEST(LoadMotFile, Utf16WithByteOrderMarkGivesTheSameImage) {
-  const std::string text = kHeader + "\r\n" + kS1 + "\r\n\r\n" + kS2 + "\r\n" + kS9 + "\r\n";
-  const MotLoadResult ascii = Parse(text);
-  const MotLoadResult wide = ParseMotText(Utf16(text));
-  ASSERT_TRUE(ascii.Ok());
-  ASSERT_TRUE(wide.Ok());
-  EXPECT_EQ(wide.image.bytes, ascii.image.bytes);
-  EXPECT_EQ(wide.image.End(), 0x10004u);
 }
 
 TEST(LoadMotFile, DamagedRecordsFailTheLoad) {
@@ -138,6 +129,144 @@ TEST(LoadMotFile, DamagedRecordsFailTheLoad) {
   EXPECT_EQ(edge.image.bytes.back(), 0x5A);
 }
 
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// `text` (with LF line ends) with each line end replaced by the next of `lineEnds` in turn, and
+// each line put between `before` and `after`.
+std::string Rewritten(const std::string& text, const std::vector<std::string>& lineEnds,
+                      const std::string& before = "", const std::string& after = "") {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t n = 0; start < text.size(); ++n) {
+    const std::size_t end = text.find('\n', start);
+    out += before + text.substr(start, end - start) + after + lineEnds[n % lineEnds.size()];
+    start = end + 1;
+  }
+  return out;
+}
+
+// The same firmware as srec_cat writes it with each of its line ends, and as editors save it.
+TEST(LoadMotFile, ReadsFilesAsToolsAndEditorsSaveThem) {
+  wendrix::testing::TempDir dir;
+  Bytes data(700);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 11 + 5);
+  {
+    std::ofstream bin(dir.File("fw.bin"), std::ios::binary);
+    bin.write(reinterpret_cast<const char*>(data.data()), static_cast<long>(data.size()));
+  }
+  const auto srecCat = [&](const std::string& lineEnd) {
+    const std::string out = dir.File("fw-" + lineEnd + ".mot");
+    const std::string command =
+        "srec_cat '" + dir.File("fw.bin") + "' -binary -offset 0x100 -o '" + out +
+        "' -motorola -address-length=3 -header=fw -line-termination=" + lineEnd;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadFile(out);
+  };
+  const Bytes plain = srecCat("nl");
+  const std::string text(plain.begin(), plain.end());
+  ASSERT_EQ(text.find('\r'), std::string::npos);
+  ASSERT_NE(text.find("\nS2"), std::string::npos);
+
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const std::vector<Case> cases = {
+      {"srec_cat, LF", plain},
+      {"srec_cat, CR LF", srecCat("crlf")},
+      {"srec_cat, CR alone", srecCat("cr")},
+      {"CR, LF and CR LF mixed", AsBytes(Rewritten(text, {"\r", "\n", "\r\n"}))},
+      {"no line end after the last record", AsBytes(text.substr(0, text.size() - 1))},
+      {"records indented by blanks and tabs", AsBytes(Rewritten(text, {"\n"}, " \t  "))},
+      {"blanks and tabs behind the records", AsBytes(Rewritten(text, {"\r\n"}, "", "\t \t"))},
+      {"lines of blanks and tabs between records", AsBytes(Rewritten(text, {"\n \t\n\t\r\n"}))},
+      {"UTF-8 with a byte-order mark",
+       [&] {
+         Bytes b = {0xEF, 0xBB, 0xBF};
+         b.insert(b.end(), plain.begin(), plain.end());
+         return b;
+       }()},
+      {"UTF-16LE with a byte-order mark",
+       Utf16(Rewritten(text, {"\r\n"}), false, kLittleEndianMark)},
+      {"UTF-16BE with a byte-order mark", Utf16(Rewritten(text, {"\r\n"}), true, kBigEndianMark)},
+      {"UTF-16LE without a byte-order mark", Utf16(text, false, {})},
+      {"UTF-16BE without a byte-order mark", Utf16(Rewritten(text, {"\r"}), true, {})},
+  };
+  const Bytes expected = ImageWith(0x100 + data.size(), 0x100, data);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MotLoadResult r = ParseMotText(c.file);
+    ASSERT_TRUE(r.Ok()) << static_cast<int>(r.error) << " at line " << r.line;
+    EXPECT_EQ(r.image.bytes, expected);
+  }
+}
+
+// A line it does not understand is damage: such a file is refused whole, never written in part.
+TEST(LoadMotFile, RefusesLinesThatAreNoRecords) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    MotError error;
+    std::size_t line;
+  };
+  const std::string good = kHeader + "\r\n" + kS1 + "\r\n";
+  const auto withLine = [&](const std::string& line) {
+    return AsBytes(good + line + "\r\n" + kS9);
+  };
+  const std::vector<Case> cases = {
+      {"a comment", withLine("; made by hand"), MotError::NotARecord, 3},
+      {"a lower-case record type", withLine("s" + kS3.substr(1)), MotError::NotARecord, 3},
+      {"record type S4", withLine("S4030000FC"), MotError::NotARecord, 3},
+      {"a form feed", withLine("\f"), MotError::NotARecord, 3},
+      {"zero bytes", withLine(std::string(3, '\0')), MotError::NotARecord, 3},
+      {"a comment behind a record", withLine(kS3 + " ; data"), MotError::BadCount, 3},
+      {"a damaged header", AsBytes("S00E00007772697465207465737420C7\n" + kS1 + "\n"),
+       MotError::BadChecksum, 1},
+      {"a binary file",
+       {0x7F, 'E', 'L', 'F', 0x02, 0x01, 0x01, 0x00, 0x00},
+       MotError::NotARecord,
+       1},
+      {"UTF-16 with a character beyond ASCII",
+       [&] {
+         Bytes b = Utf16(good, false, kLittleEndianMark);
+         b.insert(b.end(), {0x53, 0x30, '\r', 0, '\n', 0});  // U+3053
+         return b;
+       }(),
+       MotError::NotARecord, 3},
+      {"UTF-16 cut inside a character",
+       [&] {
+         Bytes b = Utf16(good, true, kBigEndianMark);
+         b.push_back(0);
+         return b;
+       }(),
+       MotError::NotARecord, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MotLoadResult r = ParseMotText(c.file);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_TRUE(r.image.bytes.empty());
+  }
+}
+
+// A file that puts no byte anywhere would be "written" without writing anything.
+TEST(LoadMotFile, AFileWithNothingToWriteIsRefused) {
+  for (const std::string& text :
+       {std::string(), std::string("\r\n \t\r\n\n"), kHeader + "\r\n" + kS9 + "\r\n",
+        kHeader + "\nS5030000FC\n" + kS9 + "\n", std::string("S1030010EC\n")}) {
+    SCOPED_TRACE(text);
+    const MotLoadResult r = Parse(text);
+    EXPECT_EQ(r.error, MotError::NoData);
+    EXPECT_EQ(r.line, 0u);
+  }
+}
+
 TEST(LoadMotFile, MissingFileFails) {
   wendrix::testing::TempDir dir;
   EXPECT_EQ(LoadMotFile(dir.File("absent.mot")).error, MotError::CannotOpen);
@@ -151,11 +280,6 @@ TEST(LoadMotFile, MissingFileFails) {
 // srec_cat (srecord) reads and writes S-records independently of us: files it writes from random
 // images must load into those images, and files we write must convert to the same bytes.
 class AgainstSrecCat : public ::testing::TestWithParam<int> {};
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The data records of an S-record text.
 std::string DataLines(const std::string& text) {

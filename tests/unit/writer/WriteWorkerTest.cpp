@@ -69,6 +69,7 @@ class FaultyPort final : public wendrix::SerialPort {
   int Read(std::span<std::uint8_t> buffer) override {
     return ++reads_ == failRead_ ? -1 : inner_->Read(buffer);
   }
+  bool Drain() override { return inner_->Drain(); }
 
  private:
   std::unique_ptr<wendrix::SerialPort> inner_;
@@ -85,10 +86,13 @@ class RigOpener final : public wendrix::PortOpener {
                            const wendrix::LineSettings& settings) override {
     ++opens;
     baud = settings.baudRate;
+    // 10 bits a byte at 9600 baud, 11 at 115200 with even parity.
+    if (atLineRate) line_.byteTimeUs = baud == 9600 ? 1042 : 96;
+    if (onOpen) onOpen();
     if (opens == refuseOpen) return {nullptr, wendrix::OpenError::NotFound};
     if (opens == hangUpAtOpen) line_.HangUp();
     wendrix::OpenResult r = inner_.Open(name, settings);
-    if (settings.baudRate == 115200 && (failWrite > 0 || failRead > 0)) {
+    if (settings.baudRate == faultyBaud && (failWrite > 0 || failRead > 0)) {
       r.port = std::make_unique<FaultyPort>(std::move(r.port), failWrite, failRead);
     }
     return r;
@@ -96,10 +100,13 @@ class RigOpener final : public wendrix::PortOpener {
 
   int opens = 0;
   int baud = 0;
-  int refuseOpen = 0;    // this open (1 boot, 2 write) fails
-  int hangUpAtOpen = 0;  // the adapter is pulled out at this open
-  int failWrite = 0;     // this write of the write phase fails
-  int failRead = 0;      // this read of the write phase fails
+  int refuseOpen = 0;            // this open (1 boot, 2 write) fails
+  int hangUpAtOpen = 0;          // the adapter is pulled out at this open
+  int faultyBaud = 115200;       // the phase whose write or read below fails
+  int failWrite = 0;             // this write of that phase fails
+  int failRead = 0;              // this read of that phase fails
+  bool atLineRate = false;       // written bytes take their line time to leave
+  std::function<void()> onOpen;  // called at every open, before it is carried out
 
  private:
   wendrix::testing::FakeLine& line_;
@@ -115,11 +122,23 @@ struct Rig {
         board(options),
         program(dir.Write("write.mot", wendrix::sim::SimTransferProgramMot())) {
     line.onWrite = [this](std::span<const std::uint8_t> bytes) {
+      if (opener.atLineRate) return AnswerAtLineRate(bytes);
       Bytes answer;
       board.Receive(opener.baud, bytes, clock.NowMs(), answer);
       if (transform) transform(bytes, answer);
       line.Send(answer);
     };
+  }
+
+  // The board takes each byte when it has left the port and its answer comes `answerLagMs`
+  // after that.
+  void AnswerAtLineRate(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      Bytes answer;
+      const std::int64_t arrived = line.LeftAtMs(i);
+      board.Receive(opener.baud, bytes.subspan(i, 1), arrived, answer);
+      line.Send(answer, arrived + answerLagMs - clock.NowMs());
+    }
   }
 
   WriteOutcome Run(const Bytes& firmware) {
@@ -145,6 +164,7 @@ struct Rig {
   std::string program;
   RecordingProgress progress;
   std::function<void(std::span<const std::uint8_t>, Bytes&)> transform;
+  std::int64_t answerLagMs = 0;
 };
 
 bool IsBurst(std::span<const std::uint8_t> bytes) {
@@ -205,14 +225,11 @@ TEST(WriteWorker, WriteBufferLength) {
   for (const Case& c : std::vector<Case>{
            {256, {0, 0x80}, {33, 66, 100}},
            {257, {0, 0x80, 0x100}, {33, 66, 100}},
-           {0, {}, {100}},
        }) {
     SCOPED_TRACE(c.size);
     Rig rig;
     const std::string file =
-        c.size == 0
-            ? rig.dir.Write("empty.mot", "S00600004844521B\r\nS9030000FC\r\n")
-            : rig.dir.Write("fw.mot", wendrix::sim::MakeSRecords(0, Pattern(c.size), 1, 16, "fw"));
+        rig.dir.Write("fw.mot", wendrix::sim::MakeSRecords(0, Pattern(c.size), 1, 16, "fw"));
     ASSERT_EQ(rig.RunFile(file), WriteOutcome::Finished);
     EXPECT_EQ(rig.board.BlockWrites(), c.sent);
     EXPECT_EQ(rig.WritePositions(), c.positions);
@@ -311,12 +328,8 @@ TEST(WriteWorker, BootPhaseFailures) {
       {"read error in the matching",
        {},
        [](Rig& r) {
-         r.transform = [&r](auto written, Bytes& answer) {
-           if (IsBurst(written)) {
-             answer.clear();
-             r.line.HangUp();
-           }
-         };
+         r.opener.faultyBaud = 9600;
+         r.opener.failRead = 1;
        },
        {kStrStatusNoAnswer},
        {{ReadFailedText("/dev/ttyS0"), MessageIcon::Error, MessageOwner::Dialog}, kTransferFailed},
@@ -562,27 +575,76 @@ TEST(WriteWorker, WritePhaseFailures) {
 }
 
 TEST(WriteWorker, WritePhaseCannotStart) {
-  {
-    SCOPED_TRACE("firmware file damaged");
+  Rig rig;
+  rig.opener.refuseOpen = 2;
+  EXPECT_EQ(rig.Run(Pattern(300)), WriteOutcome::Failed);
+  EXPECT_EQ(rig.progress.boxes.back(),
+            Message(kStrPortOpenFailed, MessageIcon::Error, MessageOwner::Dialog));
+  EXPECT_EQ(rig.progress.statuses.back(), kStrStatusProgramRunning);
+  EXPECT_EQ(rig.progress.ends, 1);
+  EXPECT_TRUE(rig.PortClosed());
+}
+
+// Putting the board into boot mode erases its flash: a firmware that cannot be written must be
+// found before the user is asked to, and before a byte goes to the port.
+TEST(WriteWorker, FirmwareFilesRefusedBeforeTheBoardIsTouched) {
+  struct Case {
+    const char* name;
+    std::string text;  // empty: no file at all
+  };
+  const std::vector<Case> cases = {
+      {"missing", ""},
+      {"damaged record", "S1130000000102030405060708090A0B0C0D0E0F00\r\n"},
+      {"a line that is no record", "S1130000000102030405060708090A0B0C0D0E0F74\r\n#\r\n"},
+      {"nothing to write", "S00600004844521B\r\nS9030000FC\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Rig rig;
-    EXPECT_EQ(rig.RunFile(rig.dir.Write("bad.mot", "S1130000000102030405060708090A0B0C0D0E0F00\n")),
-              WriteOutcome::Failed);
-    EXPECT_EQ(rig.progress.boxes.back(),
-              Message(kStrFirmwareLoadFailed, MessageIcon::Error, MessageOwner::Dialog));
-    EXPECT_EQ(rig.opener.opens, 1);
+    const std::string file =
+        c.text.empty() ? rig.dir.File("absent.mot") : rig.dir.Write("bad.mot", c.text);
+    EXPECT_EQ(rig.RunFile(file), WriteOutcome::Failed);
+    EXPECT_EQ(rig.progress.boxes,
+              std::vector<Box>{
+                  Message(kStrFirmwareLoadFailed, MessageIcon::Error, MessageOwner::Dialog)});
+    EXPECT_TRUE(rig.progress.statuses.empty());
     EXPECT_EQ(rig.progress.ends, 1);
+    EXPECT_EQ(rig.opener.opens, 0);
+    EXPECT_TRUE(rig.line.written.empty());
   }
-  {
-    SCOPED_TRACE("port cannot be opened at the write setting");
-    Rig rig;
-    rig.opener.refuseOpen = 2;
-    EXPECT_EQ(rig.Run(Pattern(300)), WriteOutcome::Failed);
-    EXPECT_EQ(rig.progress.boxes.back(),
-              Message(kStrPortOpenFailed, MessageIcon::Error, MessageOwner::Dialog));
-    EXPECT_EQ(rig.progress.statuses.back(), kStrStatusProgramRunning);
-    EXPECT_EQ(rig.progress.ends, 1);
-    EXPECT_TRUE(rig.PortClosed());
-  }
+}
+
+// Both files are read before the port is first opened: what becomes of them later does not
+// matter.
+TEST(WriteWorker, BothFilesAreLoadedBeforeThePortIsOpened) {
+  Rig rig;
+  const Bytes image = Pattern(0x300);
+  const std::string firmware =
+      rig.dir.Write("fw.mot", wendrix::sim::MakeSRecords(0, image, 2, 32, "fw"));
+  rig.opener.onOpen = [&] {
+    rig.dir.Write("fw.mot", "damaged\r\n");
+    rig.dir.Write("write.mot", "damaged\r\n");
+  };
+  ASSERT_EQ(rig.RunFile(firmware), WriteOutcome::Finished);
+  EXPECT_EQ(rig.progress.boxes, (std::vector<Box>{kEnterBootMode, kFinished}));
+  const Bytes flash = rig.board.Flash();
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+}
+
+// write() returns while most of a long write is still queued: each read's time-out must count
+// from the moment the bytes have left, or an echo that lags a little behind the sending misses
+// it. The transfer program takes two seconds at 9600 baud and its echo has 200 + 1920 ms.
+TEST(WriteWorker, ReadTimeOutsCountFromTheEndOfSending) {
+  Rig rig;
+  rig.opener.atLineRate = true;
+  rig.answerLagMs = 150;  // a loaded machine, a slow adapter
+  const Bytes image = Pattern(0x400);
+  ASSERT_EQ(rig.Run(image), WriteOutcome::Finished);
+  EXPECT_EQ(rig.progress.boxes, (std::vector<Box>{kEnterBootMode, kFinished}));
+  const Bytes flash = rig.board.Flash();
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+  // Sending the transfer program alone takes its line time.
+  EXPECT_GE(rig.clock.NowMs(), 0x780 * 1042 / 1000);
 }
 
 TEST(WriteWorker, AbortFinishesTheBlockInProgress) {
