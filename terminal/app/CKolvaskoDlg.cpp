@@ -241,6 +241,7 @@ void CKolvaskoDlg::BuildMenu() {
     for (const Item& item : popup.items) {
       QAction* action = menu->addAction(QString::fromUtf8(item.text));
       action->setData(item.id);
+      menuItems_[item.id] = action;
     }
   }
 }
@@ -298,11 +299,13 @@ void CKolvaskoDlg::WriteControls(const StoredValues& v) {
 
 void CKolvaskoDlg::SetControlEnabled(int id, bool enabled) {
   if (QWidget* w = controls_.value(id)) w->setEnabled(enabled);
+  if (QAction* item = menuItems_.value(id)) item->setEnabled(enabled);
 }
 
 bool CKolvaskoDlg::ControlEnabled(int id) const {
-  const QWidget* w = controls_.value(id);
-  return w != nullptr && w->isEnabled();
+  if (const QWidget* w = controls_.value(id)) return w->isEnabled();
+  if (const QAction* item = menuItems_.value(id)) return item->isEnabled();
+  return false;
 }
 
 void CKolvaskoDlg::SetTitle(const std::string& title) {

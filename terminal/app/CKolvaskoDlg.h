@@ -36,7 +36,8 @@ class CKolvaskoDlg final : public QDialog, public FormControls {
   // Connects the controls and menu commands to the dispatch.
   void Bind(TerminalCommands& commands);
 
-  // The control with `id` (for tests and the graph window's placement).
+  // The control with `id` (for tests and the graph window's placement); menu items are no
+  // controls.
   QWidget* Control(int id) const { return controls_.value(id); }
   QMenuBar* MenuBar() const { return menuBar_; }
 
@@ -65,6 +66,7 @@ class CKolvaskoDlg final : public QDialog, public FormControls {
   TerminalCommands* commands_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   QMap<int, QWidget*> controls_;
+  QMap<int, QAction*> menuItems_;
   QButtonGroup* modeGroup_ = nullptr;
   QButtonGroup* routeGroup_ = nullptr;
   PortComboBox* portCombo_ = nullptr;

@@ -18,6 +18,9 @@ void TerminalCommands::Initialize() {
 }
 
 void TerminalCommands::Command(int id) {
+  // A command whose button or menu item is disabled does nothing, however it arrives (a queued
+  // event, a shortcut): this keeps the robot operations off the port a live view polls.
+  if (!window_.Form().ControlEnabled(id)) return;
   switch (id) {
     case kIdWrite:
     case kMenuWriteRom:

@@ -37,7 +37,7 @@ class TerminalCommands {
 
   // Start-up once the controls exist: port list, defaults, clean mark.
   void Initialize();
-  // A button click or menu command, by id.
+  // A button click or menu command, by id; nothing while its control is disabled.
   void Command(int id);
   // The port combo's list is about to drop down.
   void PortListDropDown();

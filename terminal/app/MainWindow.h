@@ -40,10 +40,12 @@ class MainWindow {
 
   void TakeFormValues() { form_.ReadControls(values_); }
   void ShowFormValues() { form_.WriteControls(values_); }
-  // Buttons 1000, 1001, 1002 and combo 1004 follow `on`; button 1019 follows it only while the
-  // graph display check is 1 (otherwise it is already off and stays so).
+  // Buttons 1000, 1001, 1002, combo 1004 and the menu's read and write follow `on`; button 1019
+  // follows it only while the graph display check is 1 (otherwise it is already off and stays
+  // so).
   void EnableOperationControls(bool on);
-  // Button 1019 enabled exactly when the graph display check is 1.
+  // Button 1019 enabled exactly when the graph display check is 1, except while the operation
+  // controls are off: their end applies the rule again.
   void ApplyGraphButtonRule();
   // The text of the port combo's entry at the port index (callers ensure it is not negative).
   std::string SelectedPortName() const { return form_.PortEntry(values_.portIndex); }
@@ -65,6 +67,7 @@ class MainWindow {
   StoredValues values_;
   GainSet gains_;
   int modified_ = 0;
+  bool operationControlsOn_ = true;
   std::string currentFilePath_;
   std::string logFilePath_;
 };

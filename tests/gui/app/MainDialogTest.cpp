@@ -1,6 +1,7 @@
 // The main window as the user sees it: controls, menu, title, keyboard, glyphs.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,7 +10,11 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTextLayout>
+#include <atomic>
 
+#include "serial/PosixSerialPort.h"
+#include "sim/PtyHost.h"
+#include "sim/VirtualBoard.h"
 #include "terminal/app/AppLook.h"
 #include "terminal/app/ControlIds.h"
 #include "terminal/app/TerminalApp.h"
@@ -211,6 +216,85 @@ TEST_F(MainDialog, GraphButtonStartsTheLiveViewAndClosingTheWindowStopsIt) {
   EXPECT_FALSE(g.app.Live().Running());
   EXPECT_EQ(g.app.Link().Port(), nullptr);
   for (int id : kOperationControlIds) EXPECT_TRUE(g.Control(id)->isEnabled()) << id;
+}
+
+QAction* MenuItem(TerminalApp& app, int id) {
+  for (QAction* popup : app.Dialog().MenuBar()->actions()) {
+    for (QAction* item : popup->menu()->actions()) {
+      if (item->data().toInt() == id) return item;
+    }
+  }
+  return nullptr;
+}
+
+// The system's serial devices, counting the opens.
+class CountingOpener final : public wendrix::PortOpener {
+ public:
+  wendrix::OpenResult Open(const std::string& name,
+                           const wendrix::LineSettings& settings) override {
+    ++opens;
+    return wendrix::OpenPosixSerialPort(name, settings);
+  }
+  std::atomic<int> opens{0};
+};
+
+// The menu's read and write would take the port from under the poller of a running live view.
+TEST_F(MainDialog, RomCommandsWaitWhileALiveViewPolls) {
+  wendrix::sim::SimOptions options;
+  options.replyLatencyMs = 12;  // the poller spends most of each tick inside a read
+  wendrix::sim::VirtualBoard board(options);
+  wendrix::sim::PtyHost host(board, options);
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  CountingOpener opener;
+  testing::RecordingUi ui;
+  TerminalApp app({.listPorts = [&] { return std::vector<std::string>{host.DevicePath()}; },
+                   .programDir = "/opt/wendrix/",
+                   .ui = &ui,
+                   .opener = &opener});
+  app.Initialize();
+  app.Dialog().show();
+  const auto controls = [&](bool enabled) {
+    for (int id : kOperationControlIds) {
+      if (app.Dialog().Control(id)->isEnabled() != enabled) return false;
+    }
+    return MenuItem(app, kMenuReadRom)->isEnabled() == enabled &&
+           MenuItem(app, kMenuWriteRom)->isEnabled() == enabled;
+  };
+  // The board keeps answering the poller's requests on the port the live view opened.
+  const auto pollingGoesOn = [&] {
+    const long sent = host.BytesSent();
+    return wendrix::testing::ServeEventsUntil(
+        [&] { return host.BytesSent() > sent + 200 && app.Live().Shared().Status() == "OK"; });
+  };
+
+  QTest::mouseClick(app.Dialog().Control(kIdGraphCheck), Qt::LeftButton);
+  QTest::mouseClick(app.Dialog().Control(kIdGraphButton), Qt::LeftButton);
+  ASSERT_TRUE(app.Live().Running());
+  for (int k = 0; k < kChannelCount; ++k) {  // every group of telemetry in each tick
+    QCheckBox* channel = app.Live().Window()->ChannelCheck(k);
+    if (!channel->isChecked()) channel->click();
+  }
+  ASSERT_TRUE(pollingGoesOn());
+  EXPECT_TRUE(controls(false));
+  EXPECT_TRUE(MenuItem(app, kMenuFirmware)->isEnabled()) << "the writer reports a busy port";
+
+  for (int id : {kMenuReadRom, kMenuWriteRom}) {
+    SCOPED_TRACE(id);
+    MenuItem(app, id)->trigger();
+    app.Commands().Command(id);  // the same command by another route
+    EXPECT_TRUE(controls(false));
+    EXPECT_TRUE(pollingGoesOn());
+  }
+  // Ticking the graph check again does not give the graph button back either.
+  QTest::mouseClick(app.Dialog().Control(kIdGraphCheck), Qt::LeftButton);
+  QTest::mouseClick(app.Dialog().Control(kIdGraphCheck), Qt::LeftButton);
+  EXPECT_TRUE(controls(false));
+  EXPECT_EQ(opener.opens, 1);
+  EXPECT_TRUE(ui.messages.empty());
+
+  app.Live().StopLiveView();
+  EXPECT_TRUE(controls(true));
 }
 
 // A label whose font has no glyph for a character draws a box instead (glyph index 0). The

@@ -72,8 +72,13 @@ TEST(ControlStates, GraphButtonFollowsTheCheckOutsideOperations) {
   EXPECT_TRUE(t.form.ControlEnabled(kIdGraphButton));
   t.window.EnableOperationControls(false);
   for (int id : kOperationControlIds) EXPECT_FALSE(t.form.ControlEnabled(id)) << id;
+  for (int id : kPortMenuIds) EXPECT_FALSE(t.form.ControlEnabled(id)) << id;
+  EXPECT_TRUE(t.form.ControlEnabled(kMenuFirmware));
+  t.commands.GraphCheckClicked();  // during an operation the button waits for its end
+  EXPECT_FALSE(t.form.ControlEnabled(kIdGraphButton));
   t.window.EnableOperationControls(true);
   for (int id : kOperationControlIds) EXPECT_TRUE(t.form.ControlEnabled(id)) << id;
+  for (int id : kPortMenuIds) EXPECT_TRUE(t.form.ControlEnabled(id)) << id;
 
   t.form.shown.graphDisplayCheck = 0;
   t.commands.GraphCheckClicked();
