@@ -271,7 +271,10 @@ void CKolvaskoDlg::ReadControls(StoredValues& v) {
   for (std::size_t i = 0; i < kEditIds.size(); ++i) {
     v.texts[i] = static_cast<QLineEdit*>(controls_[kEditIds[i]])->text().toStdString();
   }
-  v.portIndex = portCombo_->currentIndex();
+  // The port is what the combo shows: one of its entries, or a device path typed into it.
+  const QString port = portCombo_->currentText();
+  v.portIndex = portCombo_->findText(port);
+  v.typedPort = v.portIndex < 0 ? port.toStdString() : std::string();
   v.modeRadio = modeGroup_->checkedId();
   v.graphDisplayCheck = graphCheck_->isChecked() ? 1 : 0;
   v.fileOutputCheck = fileOutputCheck_->isChecked() ? 1 : 0;
@@ -288,7 +291,11 @@ void CKolvaskoDlg::WriteControls(const StoredValues& v) {
   for (std::size_t i = 0; i < kEditIds.size(); ++i) {
     setText(static_cast<QLineEdit*>(controls_[kEditIds[i]]), v.texts[i]);
   }
-  SelectPort(v.portIndex);
+  if (v.typedPort.empty()) {
+    SelectPort(v.portIndex);
+  } else {
+    ShowTypedPort(v.typedPort);
+  }
   SetGroupIndex(modeGroup_, v.modeRadio);
   graphCheck_->setChecked(v.graphDisplayCheck == 1);
   fileOutputCheck_->setChecked(v.fileOutputCheck == 1);
@@ -325,6 +332,11 @@ std::string CKolvaskoDlg::PortEntry(int index) const {
 
 void CKolvaskoDlg::SelectPort(int index) {
   portCombo_->setCurrentIndex(index < portCombo_->count() ? index : -1);
+}
+
+void CKolvaskoDlg::ShowTypedPort(const std::string& path) {
+  portCombo_->setCurrentIndex(-1);
+  portCombo_->setEditText(QString::fromStdString(path));
 }
 
 void CKolvaskoDlg::SetProgressRange(int low, int high) { progress_->setRange(low, high); }

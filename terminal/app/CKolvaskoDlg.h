@@ -50,6 +50,7 @@ class CKolvaskoDlg final : public QDialog, public FormControls {
   void SetPortEntries(const std::vector<std::string>& names) override;
   std::string PortEntry(int index) const override;
   void SelectPort(int index) override;
+  void ShowTypedPort(const std::string& path) override;
   void SetProgressRange(int low, int high) override;
   void SetProgress(int position) override;
 

@@ -39,7 +39,8 @@ class TerminalCommands {
   void Initialize();
   // A button click or menu command, by id; nothing while its control is disabled.
   void Command(int id);
-  // The port combo's list is about to drop down.
+  // The port combo's list is about to drop down: the list is read again, and the port the
+  // combo shows stays shown.
   void PortListDropDown();
   // The user changed an edit's text or the channel combo's selection.
   void UserEdited();

@@ -12,7 +12,7 @@ namespace kolvasko {
 
 void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir) {
   window.TakeFormValues();
-  if (window.Values().portIndex < 0) {
+  if (!window.PortChosen()) {
     window.Ui().ShowMessage(Text(kStrSelectPort), Text(kStrErrorCaption), MessageIcon::None);
     return;
   }

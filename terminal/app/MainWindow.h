@@ -23,6 +23,7 @@ class FormControls {
   virtual void SetPortEntries(const std::vector<std::string>& names) = 0;  // clears selection
   virtual std::string PortEntry(int index) const = 0;  // empty when there is no such entry
   virtual void SelectPort(int index) = 0;  // -1 or an index beyond the list selects nothing
+  virtual void ShowTypedPort(const std::string& path) = 0;  // no entry selected, `path` shown
   virtual void SetProgressRange(int low, int high) = 0;
   virtual void SetProgress(int position) = 0;
 };
@@ -47,8 +48,13 @@ class MainWindow {
   // Button 1019 enabled exactly when the graph display check is 1, except while the operation
   // controls are off: their end applies the rule again.
   void ApplyGraphButtonRule();
-  // The text of the port combo's entry at the port index (callers ensure it is not negative).
-  std::string SelectedPortName() const { return form_.PortEntry(values_.portIndex); }
+  // Whether the port combo showed a port when the form was last taken.
+  bool PortChosen() const { return values_.portIndex >= 0 || !values_.typedPort.empty(); }
+  // The port the combo showed when the form was last taken: the device path typed into it, else
+  // its entry at the port index (callers ensure PortChosen()).
+  std::string SelectedPortName() const {
+    return values_.typedPort.empty() ? form_.PortEntry(values_.portIndex) : values_.typedPort;
+  }
 
   int Modified() const { return modified_; }
   // Stores the mark and rebuilds the title: string 116, the current file's name, "*" if set.

@@ -1,6 +1,7 @@
 // The main window as the user sees it: controls, menu, title, keyboard, glyphs.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,6 +22,11 @@
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/GuiTestApp.h"
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace kolvasko {
 namespace {
@@ -190,17 +196,57 @@ TEST_F(MainDialog, EnterAndEscapeNeitherCloseNorPressAButton) {
   EXPECT_TRUE(g.ui.messages.empty());
 }
 
-TEST_F(MainDialog, PortListIsRefreshedWhenItDropsDown) {
-  Gui g({"/dev/ttyUSB0", "/dev/ttyUSB1"});
-  auto* combo = static_cast<QComboBox*>(g.Control(kIdPortCombo));
-  combo->setCurrentIndex(1);
-  g.app.Window().TakeFormValues();
-  g.portList = {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyUSB1"};
+QComboBox* PortCombo(Gui& g) { return static_cast<QComboBox*>(g.Control(kIdPortCombo)); }
+
+// Opens the list of the combo and closes it again without choosing.
+void OpenAndCloseList(QComboBox* combo) {
   combo->showPopup();
   combo->hidePopup();
+}
+
+void ChooseWithMouse(QComboBox* combo, int row) {
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(row, 0)).center());
+}
+
+TEST_F(MainDialog, ThePortChosenStaysChosenWhenTheListIsRefreshed) {
+  Gui g({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+  QComboBox* combo = PortCombo(g);
+  ChooseWithMouse(combo, 1);
+  ASSERT_EQ(combo->currentText(), "/dev/ttyUSB1");
+  OpenAndCloseList(combo);
+  EXPECT_EQ(combo->currentText(), "/dev/ttyUSB1");
+
+  g.portList = {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyUSB1"};  // plugged in ahead of it
+  OpenAndCloseList(combo);
   EXPECT_EQ(combo->count(), 3);
-  EXPECT_EQ(combo->currentIndex(), 1) << "the selection stays at its position";
+  EXPECT_EQ(combo->currentText(), "/dev/ttyUSB1");
+  QTest::mouseClick(g.Control(kIdRead), Qt::LeftButton);
+  ASSERT_FALSE(g.opener.openedNames.empty());
+  EXPECT_EQ(g.opener.openedNames.front(), "/dev/ttyUSB1");
+
+  g.portList = {"/dev/ttyACM0", "/dev/ttyUSB0"};  // pulled out: the first port instead
+  OpenAndCloseList(combo);
   EXPECT_EQ(combo->currentText(), "/dev/ttyACM0");
+}
+
+TEST_F(MainDialog, ATypedDevicePathIsThePortUsed) {
+  for (const std::vector<std::string>& listed :
+       {std::vector<std::string>{"/dev/ttyS0"}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(listed.size());
+    Gui g(listed);
+    QComboBox* combo = PortCombo(g);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), "/dev/pts/42");
+    QTest::mouseClick(g.Control(kIdRead), Qt::LeftButton);
+    ASSERT_FALSE(g.opener.openedNames.empty());
+    EXPECT_EQ(g.opener.openedNames.front(), "/dev/pts/42");
+    EXPECT_EQ(combo->currentText(), "/dev/pts/42");
+    OpenAndCloseList(combo);
+    EXPECT_EQ(combo->currentText(), "/dev/pts/42") << "a typed path is no entry that vanished";
+  }
 }
 
 TEST_F(MainDialog, GraphButtonStartsTheLiveViewAndClosingTheWindowStopsIt) {
