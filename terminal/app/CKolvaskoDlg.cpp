@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "terminal/app/AppLook.h"
@@ -261,10 +262,17 @@ void CKolvaskoDlg::Bind(TerminalCommands& commands) {
             [c] { c->UserEdited(); });
   }
   connect(channelCombo_, &QComboBox::activated, this, [c] { c->UserEdited(); });
-  connect(modeGroup_, &QButtonGroup::idClicked, this,
-          [c](int index) { c->ModeRadioClicked(index); });
-  connect(routeGroup_, &QButtonGroup::idClicked, this, [c](int id) { c->RouteRadioClicked(id); });
-  connect(graphCheck_, &QCheckBox::clicked, this, [c] { c->GraphCheckClicked(); });
+  // What follows a box or radio follows its state, which a click, a key or an accessibility
+  // client's toggle action changes alike (the last one emits no clicked()).
+  connect(modeGroup_, &QButtonGroup::idToggled, this, [this, c](int index, bool checked) {
+    if (checked && !showingValues_) c->ModeRadioClicked(index);
+  });
+  connect(routeGroup_, &QButtonGroup::idToggled, this, [this, c](int index, bool checked) {
+    if (checked && !showingValues_) c->RouteRadioClicked(index);
+  });
+  connect(graphCheck_, &QCheckBox::toggled, this, [this, c] {
+    if (!showingValues_) c->GraphCheckClicked();
+  });
 }
 
 void CKolvaskoDlg::ReadControls(StoredValues& v) {
@@ -284,6 +292,7 @@ void CKolvaskoDlg::ReadControls(StoredValues& v) {
 }
 
 void CKolvaskoDlg::WriteControls(const StoredValues& v) {
+  const QScopedValueRollback showing(showingValues_, true);
   auto setText = [](QLineEdit* edit, const std::string& text) {
     const QString qtext = QString::fromStdString(text);
     if (edit->text() != qtext) edit->setText(qtext);

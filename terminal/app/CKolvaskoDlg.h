@@ -68,6 +68,9 @@ class CKolvaskoDlg final : public QDialog, public FormControls {
   QMenuBar* menuBar_ = nullptr;
   QMap<int, QWidget*> controls_;
   QMap<int, QAction*> menuItems_;
+  // Set while the stored values are being shown: the boxes and radios the terminal sets itself
+  // are no user's change.
+  bool showingValues_ = false;
   QButtonGroup* modeGroup_ = nullptr;
   QButtonGroup* routeGroup_ = nullptr;
   PortComboBox* portCombo_ = nullptr;

@@ -44,12 +44,12 @@ class TerminalCommands {
   void PortListDropDown();
   // The user changed an edit's text or the channel combo's selection.
   void UserEdited();
-  // Route radio 1051 (index 0) or 1052 (index 1) clicked: an edit that also reaches a running
-  // live view.
+  // The user checked route radio 1051 (index 0) or 1052 (index 1), by any means (pointer, key,
+  // accessibility action): an edit that also reaches a running live view.
   void RouteRadioClicked(int index);
-  // Mode radio 1010 (index 0) or 1011 (index 1) clicked.
+  // The user checked mode radio 1010 (index 0) or 1011 (index 1), by any means.
   void ModeRadioClicked(int index);
-  // Check box 1024 "グラフ表示" clicked.
+  // The user ticked or cleared check box 1024 "グラフ表示", by any means.
   void GraphCheckClicked();
   // The main window is closing: a running live view stops first.
   void Closing();

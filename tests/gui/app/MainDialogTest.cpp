@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 #include "terminal/app/AppLook.h"
 #include "terminal/app/ControlIds.h"
 #include "terminal/app/TerminalApp.h"
+#include "terminal/parameters/GainSet.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/GuiTestApp.h"
@@ -341,6 +344,45 @@ TEST_F(MainDialog, RomCommandsWaitWhileALiveViewPolls) {
 
   app.Live().StopLiveView();
   EXPECT_TRUE(controls(true));
+}
+
+// Screen readers and test drivers toggle a box through its accessible action, which ticks it
+// without a click.
+TEST_F(MainDialog, ControlsFollowABoxToggledByAssistiveTechnology) {
+  Gui g({"/dev/ttyUSB0"});
+  const auto toggle = [&](int id) {
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(g.Control(id));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  };
+  toggle(kIdGraphCheck);
+  EXPECT_TRUE(static_cast<QAbstractButton*>(g.Control(kIdGraphCheck))->isChecked());
+  EXPECT_TRUE(g.Control(kIdGraphButton)->isEnabled());
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+  toggle(kIdGraphCheck);
+  EXPECT_FALSE(g.Control(kIdGraphButton)->isEnabled());
+
+  g.app.Window().SetModified(0);
+  toggle(kIdModeLineTrace);
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+  EXPECT_EQ(g.app.Window().Gains().Mode, 1);
+
+  // Showing a GainSet toggles boxes too, which is no user's change: the whole set is shown.
+  g.app.Window().Gains().Mode = 0x80;
+  g.app.Window().Gains().Log_OutMode = 2;
+  ShowGainSet(g.app.Window());
+  EXPECT_TRUE(static_cast<QAbstractButton*>(g.Control(kIdGraphCheck))->isChecked());
+  EXPECT_TRUE(static_cast<QAbstractButton*>(g.Control(kIdRouteInfrared))->isChecked());
+  EXPECT_EQ(static_cast<QComboBox*>(g.Control(kIdChannelCombo))->currentIndex(), 1);
+  EXPECT_EQ(g.app.Window().Gains().Mode, 0x80);
+
+  // The user goes back from "赤外線" to "USB" while a live view polls infrared.
+  g.app.Live().RouteRadioChanged(1);
+  g.app.Window().SetModified(0);
+  toggle(kIdRouteUsb);
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+  EXPECT_EQ(g.app.Live().Shared().RouteRadio(), 0);
 }
 
 // A label whose font has no glyph for a character draws a box instead (glyph index 0). The
