@@ -70,6 +70,7 @@ class BenchForm final : public FormControls {
   void SetPortEntries(const std::vector<std::string>&) override {}
   std::string PortEntry(int index) const override { return index == 0 ? port_ : std::string(); }
   void SelectPort(int) override {}
+  void ShowTypedPort(const std::string&) override {}
   void SetProgressRange(int, int) override {}
   void SetProgress(int) override {}
 

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "terminal/app/AppLook.h"
@@ -241,6 +242,7 @@ void CKolvaskoDlg::BuildMenu() {
     for (const Item& item : popup.items) {
       QAction* action = menu->addAction(QString::fromUtf8(item.text));
       action->setData(item.id);
+      menuItems_[item.id] = action;
     }
   }
 }
@@ -260,17 +262,27 @@ void CKolvaskoDlg::Bind(TerminalCommands& commands) {
             [c] { c->UserEdited(); });
   }
   connect(channelCombo_, &QComboBox::activated, this, [c] { c->UserEdited(); });
-  connect(modeGroup_, &QButtonGroup::idClicked, this,
-          [c](int index) { c->ModeRadioClicked(index); });
-  connect(routeGroup_, &QButtonGroup::idClicked, this, [c](int id) { c->RouteRadioClicked(id); });
-  connect(graphCheck_, &QCheckBox::clicked, this, [c] { c->GraphCheckClicked(); });
+  // What follows a box or radio follows its state, which a click, a key or an accessibility
+  // client's toggle action changes alike (the last one emits no clicked()).
+  connect(modeGroup_, &QButtonGroup::idToggled, this, [this, c](int index, bool checked) {
+    if (checked && !showingValues_) c->ModeRadioClicked(index);
+  });
+  connect(routeGroup_, &QButtonGroup::idToggled, this, [this, c](int index, bool checked) {
+    if (checked && !showingValues_) c->RouteRadioClicked(index);
+  });
+  connect(graphCheck_, &QCheckBox::toggled, this, [this, c] {
+    if (!showingValues_) c->GraphCheckClicked();
+  });
 }
 
 void CKolvaskoDlg::ReadControls(StoredValues& v) {
   for (std::size_t i = 0; i < kEditIds.size(); ++i) {
     v.texts[i] = static_cast<QLineEdit*>(controls_[kEditIds[i]])->text().toStdString();
   }
-  v.portIndex = portCombo_->currentIndex();
+  // The port is what the combo shows: one of its entries, or a device path typed into it.
+  const QString port = portCombo_->currentText();
+  v.portIndex = portCombo_->findText(port);
+  v.typedPort = v.portIndex < 0 ? port.toStdString() : std::string();
   v.modeRadio = modeGroup_->checkedId();
   v.graphDisplayCheck = graphCheck_->isChecked() ? 1 : 0;
   v.fileOutputCheck = fileOutputCheck_->isChecked() ? 1 : 0;
@@ -280,6 +292,7 @@ void CKolvaskoDlg::ReadControls(StoredValues& v) {
 }
 
 void CKolvaskoDlg::WriteControls(const StoredValues& v) {
+  const QScopedValueRollback showing(showingValues_, true);
   auto setText = [](QLineEdit* edit, const std::string& text) {
     const QString qtext = QString::fromStdString(text);
     if (edit->text() != qtext) edit->setText(qtext);
@@ -287,7 +300,11 @@ void CKolvaskoDlg::WriteControls(const StoredValues& v) {
   for (std::size_t i = 0; i < kEditIds.size(); ++i) {
     setText(static_cast<QLineEdit*>(controls_[kEditIds[i]]), v.texts[i]);
   }
-  SelectPort(v.portIndex);
+  if (v.typedPort.empty()) {
+    SelectPort(v.portIndex);
+  } else {
+    ShowTypedPort(v.typedPort);
+  }
   SetGroupIndex(modeGroup_, v.modeRadio);
   graphCheck_->setChecked(v.graphDisplayCheck == 1);
   fileOutputCheck_->setChecked(v.fileOutputCheck == 1);
@@ -298,11 +315,13 @@ void CKolvaskoDlg::WriteControls(const StoredValues& v) {
 
 void CKolvaskoDlg::SetControlEnabled(int id, bool enabled) {
   if (QWidget* w = controls_.value(id)) w->setEnabled(enabled);
+  if (QAction* item = menuItems_.value(id)) item->setEnabled(enabled);
 }
 
 bool CKolvaskoDlg::ControlEnabled(int id) const {
-  const QWidget* w = controls_.value(id);
-  return w != nullptr && w->isEnabled();
+  if (const QWidget* w = controls_.value(id)) return w->isEnabled();
+  if (const QAction* item = menuItems_.value(id)) return item->isEnabled();
+  return false;
 }
 
 void CKolvaskoDlg::SetTitle(const std::string& title) {
@@ -322,6 +341,11 @@ std::string CKolvaskoDlg::PortEntry(int index) const {
 
 void CKolvaskoDlg::SelectPort(int index) {
   portCombo_->setCurrentIndex(index < portCombo_->count() ? index : -1);
+}
+
+void CKolvaskoDlg::ShowTypedPort(const std::string& path) {
+  portCombo_->setCurrentIndex(-1);
+  portCombo_->setEditText(QString::fromStdString(path));
 }
 
 void CKolvaskoDlg::SetProgressRange(int low, int high) { progress_->setRange(low, high); }

@@ -36,7 +36,8 @@ class CKolvaskoDlg final : public QDialog, public FormControls {
   // Connects the controls and menu commands to the dispatch.
   void Bind(TerminalCommands& commands);
 
-  // The control with `id` (for tests and the graph window's placement).
+  // The control with `id` (for tests and the graph window's placement); menu items are no
+  // controls.
   QWidget* Control(int id) const { return controls_.value(id); }
   QMenuBar* MenuBar() const { return menuBar_; }
 
@@ -49,6 +50,7 @@ class CKolvaskoDlg final : public QDialog, public FormControls {
   void SetPortEntries(const std::vector<std::string>& names) override;
   std::string PortEntry(int index) const override;
   void SelectPort(int index) override;
+  void ShowTypedPort(const std::string& path) override;
   void SetProgressRange(int low, int high) override;
   void SetProgress(int position) override;
 
@@ -65,6 +67,10 @@ class CKolvaskoDlg final : public QDialog, public FormControls {
   TerminalCommands* commands_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   QMap<int, QWidget*> controls_;
+  QMap<int, QAction*> menuItems_;
+  // Set while the stored values are being shown: the boxes and radios the terminal sets itself
+  // are no user's change.
+  bool showingValues_ = false;
   QButtonGroup* modeGroup_ = nullptr;
   QButtonGroup* routeGroup_ = nullptr;
   PortComboBox* portCombo_ = nullptr;

@@ -1,5 +1,7 @@
 #include "terminal/app/Commands.h"
 
+#include <algorithm>
+
 #include "terminal/app/ControlIds.h"
 #include "terminal/app/FirmwareLaunch.h"
 #include "terminal/app/MainWindow.h"
@@ -18,6 +20,9 @@ void TerminalCommands::Initialize() {
 }
 
 void TerminalCommands::Command(int id) {
+  // A command whose button or menu item is disabled does nothing, however it arrives (a queued
+  // event, a shortcut): this keeps the robot operations off the port a live view polls.
+  if (!window_.Form().ControlEnabled(id)) return;
   switch (id) {
     case kIdWrite:
     case kMenuWriteRom:
@@ -55,10 +60,21 @@ void TerminalCommands::Command(int id) {
 }
 
 void TerminalCommands::PortListDropDown() {
-  RefreshPortList(window_, listPorts_);
-  // Only the port selection is put back, by position: text typed into the other fields since
-  // the last TakeFormValues stays as it is.
-  window_.Form().SelectPort(window_.Values().portIndex);
+  // The port the combo shows now, which the stored values learn only at the next
+  // TakeFormValues. Only the port is put back: text typed into the other fields stays as it is.
+  FormControls& form = window_.Form();
+  StoredValues shown;
+  form.ReadControls(shown);
+  const std::string chosen = form.PortEntry(shown.portIndex);
+  const std::vector<std::string> ports = RefreshPortList(window_, listPorts_);
+  if (!shown.typedPort.empty()) {
+    form.ShowTypedPort(shown.typedPort);
+    return;
+  }
+  if (chosen.empty()) return;  // the combo showed no port and shows none now
+  // The same port wherever it now stands; the first one when it was pulled out.
+  const auto at = std::find(ports.begin(), ports.end(), chosen);
+  form.SelectPort(at == ports.end() ? 0 : static_cast<int>(at - ports.begin()));
 }
 
 void TerminalCommands::UserEdited() { window_.SetModified(1); }

@@ -39,18 +39,19 @@ class TerminalCommands {
 
   // Start-up once the controls exist: port list, defaults, clean mark.
   void Initialize();
-  // A button click or menu command, by id.
+  // A button click or menu command, by id; nothing while its control is disabled.
   void Command(int id);
-  // The port combo's list is about to drop down.
+  // The port combo's list is about to drop down: the list is read again, and the port the
+  // combo shows stays shown.
   void PortListDropDown();
   // The user changed an edit's text or the channel combo's selection.
   void UserEdited();
-  // Route radio 1051 (index 0) or 1052 (index 1) clicked: an edit that also reaches a running
-  // live view.
+  // The user checked route radio 1051 (index 0) or 1052 (index 1), by any means (pointer, key,
+  // accessibility action): an edit that also reaches a running live view.
   void RouteRadioClicked(int index);
-  // Mode radio 1010 (index 0) or 1011 (index 1) clicked.
+  // The user checked mode radio 1010 (index 0) or 1011 (index 1), by any means.
   void ModeRadioClicked(int index);
-  // Check box 1024 "グラフ表示" clicked.
+  // The user ticked or cleared check box 1024 "グラフ表示", by any means.
   void GraphCheckClicked();
   // The main window is closing: a running live view stops first.
   void Closing();

@@ -56,4 +56,8 @@ inline constexpr std::array<int, 13> kEditIds = {
 inline constexpr std::array<int, 5> kOperationControlIds = {kIdWrite, kIdRead, kIdDefaults,
                                                             kIdPortCombo, kIdGraphButton};
 
+// The menu commands that use the port: disabled together with the operation controls, since
+// the port is the robot operation's or the live view's while those are off.
+inline constexpr std::array<int, 2> kPortMenuIds = {kMenuReadRom, kMenuWriteRom};
+
 }  // namespace kolvasko

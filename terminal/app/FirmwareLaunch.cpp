@@ -13,7 +13,7 @@ namespace kolvasko {
 void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir,
                           const VirtualBoardPort& virtualBoard) {
   window.TakeFormValues();
-  if (window.Values().portIndex < 0) {
+  if (!window.PortChosen()) {
     window.Ui().ShowMessage(Text(kStrSelectPort), Text(kStrErrorCaption), MessageIcon::None);
     return;
   }

@@ -6,13 +6,15 @@
 namespace kolvasko {
 
 void MainWindow::EnableOperationControls(bool on) {
+  operationControlsOn_ = on;
   for (const int id : {kIdWrite, kIdRead, kIdDefaults, kIdPortCombo})
     form_.SetControlEnabled(id, on);
+  for (const int id : kPortMenuIds) form_.SetControlEnabled(id, on);
   if (values_.graphDisplayCheck == 1) form_.SetControlEnabled(kIdGraphButton, on);
 }
 
 void MainWindow::ApplyGraphButtonRule() {
-  form_.SetControlEnabled(kIdGraphButton, values_.graphDisplayCheck == 1);
+  form_.SetControlEnabled(kIdGraphButton, values_.graphDisplayCheck == 1 && operationControlsOn_);
 }
 
 void MainWindow::SetModified(int flag) {

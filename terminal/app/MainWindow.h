@@ -23,6 +23,7 @@ class FormControls {
   virtual void SetPortEntries(const std::vector<std::string>& names) = 0;  // clears selection
   virtual std::string PortEntry(int index) const = 0;  // empty when there is no such entry
   virtual void SelectPort(int index) = 0;  // -1 or an index beyond the list selects nothing
+  virtual void ShowTypedPort(const std::string& path) = 0;  // no entry selected, `path` shown
   virtual void SetProgressRange(int low, int high) = 0;
   virtual void SetProgress(int position) = 0;
 };
@@ -40,13 +41,20 @@ class MainWindow {
 
   void TakeFormValues() { form_.ReadControls(values_); }
   void ShowFormValues() { form_.WriteControls(values_); }
-  // Buttons 1000, 1001, 1002 and combo 1004 follow `on`; button 1019 follows it only while the
-  // graph display check is 1 (otherwise it is already off and stays so).
+  // Buttons 1000, 1001, 1002, combo 1004 and the menu's read and write follow `on`; button 1019
+  // follows it only while the graph display check is 1 (otherwise it is already off and stays
+  // so).
   void EnableOperationControls(bool on);
-  // Button 1019 enabled exactly when the graph display check is 1.
+  // Button 1019 enabled exactly when the graph display check is 1, except while the operation
+  // controls are off: their end applies the rule again.
   void ApplyGraphButtonRule();
-  // The text of the port combo's entry at the port index (callers ensure it is not negative).
-  std::string SelectedPortName() const { return form_.PortEntry(values_.portIndex); }
+  // Whether the port combo showed a port when the form was last taken.
+  bool PortChosen() const { return values_.portIndex >= 0 || !values_.typedPort.empty(); }
+  // The port the combo showed when the form was last taken: the device path typed into it, else
+  // its entry at the port index (callers ensure PortChosen()).
+  std::string SelectedPortName() const {
+    return values_.typedPort.empty() ? form_.PortEntry(values_.portIndex) : values_.typedPort;
+  }
 
   int Modified() const { return modified_; }
   // Stores the mark and rebuilds the title: string 116, the current file's name, "*" if set.
@@ -65,6 +73,7 @@ class MainWindow {
   StoredValues values_;
   GainSet gains_;
   int modified_ = 0;
+  bool operationControlsOn_ = true;
   std::string currentFilePath_;
   std::string logFilePath_;
 };

@@ -18,6 +18,8 @@ struct StoredValues {
   int channelIndex = 0;                            // selection of combo 1036
   int routeRadio = 0;                              // 0 = "USB", 1 = "赤外線"
   std::string logPathText;                         // edit 1016
+  // A device path typed into combo 1004 that is no entry of its list; the port index is then -1.
+  std::string typedPort;
 
   std::string& Text(int editId);
   const std::string& Text(int editId) const;

@@ -84,7 +84,7 @@ void SerialLink::TogglePort() {
   auto showError = [this](const std::string& text) {
     window_.Ui().ShowMessage(text, Text(kStrErrorCaption), MessageIcon::None);
   };
-  if (window_.Values().portIndex < 0) {
+  if (!window_.PortChosen()) {
     showError(Text(kStrSelectPort));
     window_.EnableOperationControls(true);
     return;

@@ -14,8 +14,10 @@ std::vector<std::string> ListSerialPorts(const std::vector<std::string>& extra) 
   return names;
 }
 
-void RefreshPortList(MainWindow& window, const PortListSource& listPorts) {
-  window.Form().SetPortEntries(listPorts());
+std::vector<std::string> RefreshPortList(MainWindow& window, const PortListSource& listPorts) {
+  std::vector<std::string> names = listPorts();
+  window.Form().SetPortEntries(names);
+  return names;
 }
 
 }  // namespace kolvasko

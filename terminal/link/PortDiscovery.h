@@ -14,7 +14,8 @@ std::vector<std::string> ListSerialPorts(const std::vector<std::string>& extra);
 
 using PortListSource = std::function<std::vector<std::string>()>;
 
-// Replaces the entries of the port combo by the current list; nothing is selected afterwards.
-void RefreshPortList(MainWindow& window, const PortListSource& listPorts);
+// Replaces the entries of the port combo by the current list, which it returns; nothing is
+// selected afterwards.
+std::vector<std::string> RefreshPortList(MainWindow& window, const PortListSource& listPorts);
 
 }  // namespace kolvasko

@@ -27,7 +27,7 @@ void SerialLink::ClosePort() { port_.reset(); }
 
 void SerialLink::ReopenPort() {
   ClosePort();
-  if (window_.Values().portIndex < 0) {
+  if (!window_.PortChosen()) {
     window_.Ui().ShowMessage(Text(kStrSelectPort), Text(kStrErrorCaption), MessageIcon::None);
     return;
   }

@@ -27,6 +27,7 @@ bool FakeForm::ControlEnabled(int id) const {
 void FakeForm::SetPortEntries(const std::vector<std::string>& names) {
   portEntries = names;
   shown.portIndex = -1;
+  shown.typedPort.clear();
 }
 
 std::string FakeForm::PortEntry(int index) const {
@@ -36,6 +37,7 @@ std::string FakeForm::PortEntry(int index) const {
 
 void FakeForm::SelectPort(int index) {
   shown.portIndex = index < static_cast<int>(portEntries.size()) ? index : -1;
+  shown.typedPort.clear();
 }
 
 bool RecordingUi::AskYesNo(const std::string& text, const std::string& caption, MessageIcon icon) {

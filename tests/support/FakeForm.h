@@ -25,6 +25,10 @@ class FakeForm final : public FormControls {
   void SetPortEntries(const std::vector<std::string>& names) override;
   std::string PortEntry(int index) const override;
   void SelectPort(int index) override;
+  void ShowTypedPort(const std::string& path) override {
+    shown.portIndex = -1;
+    shown.typedPort = path;
+  }
   void SetProgressRange(int low, int high) override {
     progressLow = low;
     progressHigh = high;

@@ -1,6 +1,10 @@
 // The main window as the user sees it: controls, menu, title, keyboard, glyphs.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,13 +13,23 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTextLayout>
+#include <atomic>
 
+#include "serial/PosixSerialPort.h"
+#include "sim/PtyHost.h"
+#include "sim/VirtualBoard.h"
 #include "terminal/app/AppLook.h"
 #include "terminal/app/ControlIds.h"
 #include "terminal/app/TerminalApp.h"
+#include "terminal/parameters/GainSet.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/GuiTestApp.h"
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace kolvasko {
 namespace {
@@ -185,17 +199,57 @@ TEST_F(MainDialog, EnterAndEscapeNeitherCloseNorPressAButton) {
   EXPECT_TRUE(g.ui.messages.empty());
 }
 
-TEST_F(MainDialog, PortListIsRefreshedWhenItDropsDown) {
-  Gui g({"/dev/ttyUSB0", "/dev/ttyUSB1"});
-  auto* combo = static_cast<QComboBox*>(g.Control(kIdPortCombo));
-  combo->setCurrentIndex(1);
-  g.app.Window().TakeFormValues();
-  g.portList = {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyUSB1"};
+QComboBox* PortCombo(Gui& g) { return static_cast<QComboBox*>(g.Control(kIdPortCombo)); }
+
+// Opens the list of the combo and closes it again without choosing.
+void OpenAndCloseList(QComboBox* combo) {
   combo->showPopup();
   combo->hidePopup();
+}
+
+void ChooseWithMouse(QComboBox* combo, int row) {
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(row, 0)).center());
+}
+
+TEST_F(MainDialog, ThePortChosenStaysChosenWhenTheListIsRefreshed) {
+  Gui g({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+  QComboBox* combo = PortCombo(g);
+  ChooseWithMouse(combo, 1);
+  ASSERT_EQ(combo->currentText(), "/dev/ttyUSB1");
+  OpenAndCloseList(combo);
+  EXPECT_EQ(combo->currentText(), "/dev/ttyUSB1");
+
+  g.portList = {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyUSB1"};  // plugged in ahead of it
+  OpenAndCloseList(combo);
   EXPECT_EQ(combo->count(), 3);
-  EXPECT_EQ(combo->currentIndex(), 1) << "the selection stays at its position";
+  EXPECT_EQ(combo->currentText(), "/dev/ttyUSB1");
+  QTest::mouseClick(g.Control(kIdRead), Qt::LeftButton);
+  ASSERT_FALSE(g.opener.openedNames.empty());
+  EXPECT_EQ(g.opener.openedNames.front(), "/dev/ttyUSB1");
+
+  g.portList = {"/dev/ttyACM0", "/dev/ttyUSB0"};  // pulled out: the first port instead
+  OpenAndCloseList(combo);
   EXPECT_EQ(combo->currentText(), "/dev/ttyACM0");
+}
+
+TEST_F(MainDialog, ATypedDevicePathIsThePortUsed) {
+  for (const std::vector<std::string>& listed :
+       {std::vector<std::string>{"/dev/ttyS0"}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(listed.size());
+    Gui g(listed);
+    QComboBox* combo = PortCombo(g);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), "/dev/pts/42");
+    QTest::mouseClick(g.Control(kIdRead), Qt::LeftButton);
+    ASSERT_FALSE(g.opener.openedNames.empty());
+    EXPECT_EQ(g.opener.openedNames.front(), "/dev/pts/42");
+    EXPECT_EQ(combo->currentText(), "/dev/pts/42");
+    OpenAndCloseList(combo);
+    EXPECT_EQ(combo->currentText(), "/dev/pts/42") << "a typed path is no entry that vanished";
+  }
 }
 
 TEST_F(MainDialog, GraphButtonStartsTheLiveViewAndClosingTheWindowStopsIt) {
@@ -211,6 +265,124 @@ TEST_F(MainDialog, GraphButtonStartsTheLiveViewAndClosingTheWindowStopsIt) {
   EXPECT_FALSE(g.app.Live().Running());
   EXPECT_EQ(g.app.Link().Port(), nullptr);
   for (int id : kOperationControlIds) EXPECT_TRUE(g.Control(id)->isEnabled()) << id;
+}
+
+QAction* MenuItem(TerminalApp& app, int id) {
+  for (QAction* popup : app.Dialog().MenuBar()->actions()) {
+    for (QAction* item : popup->menu()->actions()) {
+      if (item->data().toInt() == id) return item;
+    }
+  }
+  return nullptr;
+}
+
+// The system's serial devices, counting the opens.
+class CountingOpener final : public wendrix::PortOpener {
+ public:
+  wendrix::OpenResult Open(const std::string& name,
+                           const wendrix::LineSettings& settings) override {
+    ++opens;
+    return wendrix::OpenPosixSerialPort(name, settings);
+  }
+  std::atomic<int> opens{0};
+};
+
+// The menu's read and write would take the port from under the poller of a running live view.
+TEST_F(MainDialog, RomCommandsWaitWhileALiveViewPolls) {
+  wendrix::sim::SimOptions options;
+  options.replyLatencyMs = 12;  // the poller spends most of each tick inside a read
+  wendrix::sim::VirtualBoard board(options);
+  wendrix::sim::PtyHost host(board, options);
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  CountingOpener opener;
+  testing::RecordingUi ui;
+  TerminalApp app({.listPorts = [&] { return std::vector<std::string>{host.DevicePath()}; },
+                   .programDir = "/opt/wendrix/",
+                   .ui = &ui,
+                   .opener = &opener});
+  app.Initialize();
+  app.Dialog().show();
+  const auto controls = [&](bool enabled) {
+    for (int id : kOperationControlIds) {
+      if (app.Dialog().Control(id)->isEnabled() != enabled) return false;
+    }
+    return MenuItem(app, kMenuReadRom)->isEnabled() == enabled &&
+           MenuItem(app, kMenuWriteRom)->isEnabled() == enabled;
+  };
+  // The board keeps answering the poller's requests on the port the live view opened.
+  const auto pollingGoesOn = [&] {
+    const long sent = host.BytesSent();
+    return wendrix::testing::ServeEventsUntil(
+        [&] { return host.BytesSent() > sent + 200 && app.Live().Shared().Status() == "OK"; });
+  };
+
+  QTest::mouseClick(app.Dialog().Control(kIdGraphCheck), Qt::LeftButton);
+  QTest::mouseClick(app.Dialog().Control(kIdGraphButton), Qt::LeftButton);
+  ASSERT_TRUE(app.Live().Running());
+  for (int k = 0; k < kChannelCount; ++k) {  // every group of telemetry in each tick
+    QCheckBox* channel = app.Live().Window()->ChannelCheck(k);
+    if (!channel->isChecked()) channel->click();
+  }
+  ASSERT_TRUE(pollingGoesOn());
+  EXPECT_TRUE(controls(false));
+  EXPECT_TRUE(MenuItem(app, kMenuFirmware)->isEnabled()) << "the writer reports a busy port";
+
+  for (int id : {kMenuReadRom, kMenuWriteRom}) {
+    SCOPED_TRACE(id);
+    MenuItem(app, id)->trigger();
+    app.Commands().Command(id);  // the same command by another route
+    EXPECT_TRUE(controls(false));
+    EXPECT_TRUE(pollingGoesOn());
+  }
+  // Ticking the graph check again does not give the graph button back either.
+  QTest::mouseClick(app.Dialog().Control(kIdGraphCheck), Qt::LeftButton);
+  QTest::mouseClick(app.Dialog().Control(kIdGraphCheck), Qt::LeftButton);
+  EXPECT_TRUE(controls(false));
+  EXPECT_EQ(opener.opens, 1);
+  EXPECT_TRUE(ui.messages.empty());
+
+  app.Live().StopLiveView();
+  EXPECT_TRUE(controls(true));
+}
+
+// Screen readers and test drivers toggle a box through its accessible action, which ticks it
+// without a click.
+TEST_F(MainDialog, ControlsFollowABoxToggledByAssistiveTechnology) {
+  Gui g({"/dev/ttyUSB0"});
+  const auto toggle = [&](int id) {
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(g.Control(id));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  };
+  toggle(kIdGraphCheck);
+  EXPECT_TRUE(static_cast<QAbstractButton*>(g.Control(kIdGraphCheck))->isChecked());
+  EXPECT_TRUE(g.Control(kIdGraphButton)->isEnabled());
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+  toggle(kIdGraphCheck);
+  EXPECT_FALSE(g.Control(kIdGraphButton)->isEnabled());
+
+  g.app.Window().SetModified(0);
+  toggle(kIdModeLineTrace);
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+  EXPECT_EQ(g.app.Window().Gains().Mode, 1);
+
+  // Showing a GainSet toggles boxes too, which is no user's change: the whole set is shown.
+  g.app.Window().Gains().Mode = 0x80;
+  g.app.Window().Gains().Log_OutMode = 2;
+  ShowGainSet(g.app.Window());
+  EXPECT_TRUE(static_cast<QAbstractButton*>(g.Control(kIdGraphCheck))->isChecked());
+  EXPECT_TRUE(static_cast<QAbstractButton*>(g.Control(kIdRouteInfrared))->isChecked());
+  EXPECT_EQ(static_cast<QComboBox*>(g.Control(kIdChannelCombo))->currentIndex(), 1);
+  EXPECT_EQ(g.app.Window().Gains().Mode, 0x80);
+
+  // The user goes back from "赤外線" to "USB" while a live view polls infrared.
+  g.app.Live().RouteRadioChanged(1);
+  g.app.Window().SetModified(0);
+  toggle(kIdRouteUsb);
+  EXPECT_EQ(g.Title(), "Wendrixプログラマ  *");
+  EXPECT_EQ(g.app.Live().Shared().RouteRadio(), 0);
 }
 
 // A label whose font has no glyph for a character draws a box instead (glyph index 0). The

@@ -72,8 +72,13 @@ TEST(ControlStates, GraphButtonFollowsTheCheckOutsideOperations) {
   EXPECT_TRUE(t.form.ControlEnabled(kIdGraphButton));
   t.window.EnableOperationControls(false);
   for (int id : kOperationControlIds) EXPECT_FALSE(t.form.ControlEnabled(id)) << id;
+  for (int id : kPortMenuIds) EXPECT_FALSE(t.form.ControlEnabled(id)) << id;
+  EXPECT_TRUE(t.form.ControlEnabled(kMenuFirmware));
+  t.commands.GraphCheckClicked();  // during an operation the button waits for its end
+  EXPECT_FALSE(t.form.ControlEnabled(kIdGraphButton));
   t.window.EnableOperationControls(true);
   for (int id : kOperationControlIds) EXPECT_TRUE(t.form.ControlEnabled(id)) << id;
+  for (int id : kPortMenuIds) EXPECT_TRUE(t.form.ControlEnabled(id)) << id;
 
   t.form.shown.graphDisplayCheck = 0;
   t.commands.GraphCheckClicked();
@@ -92,18 +97,20 @@ TEST(Defaults, RestoreTheFormAndMark) {
   EXPECT_EQ(t.window.Modified(), 1);
 }
 
-TEST(PortList, DropDownKeepsThePositionAndTypedTexts) {
-  Terminal t({"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2"});
-  t.form.shown.portIndex = 1;
-  t.window.TakeFormValues();
-  t.form.shown.Text(kIdGainGyP) = "7.5";          // typed, not yet taken
-  t.portList = {"/dev/ttyUSB0", "/dev/ttyUSB2"};  // USB1 pulled out
+TEST(PortList, DropDownKeepsTheChosenPortByItsName) {
+  Terminal t({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+  t.form.shown.portIndex = 1;             // chosen, not yet taken
+  t.form.shown.Text(kIdGainGyP) = "7.5";  // typed, not yet taken
+  t.portList = {"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"};
   t.commands.PortListDropDown();
-  EXPECT_EQ(t.form.shown.portIndex, 1);
-  EXPECT_EQ(t.form.PortEntry(1), "/dev/ttyUSB2");
+  EXPECT_EQ(t.form.PortEntry(t.form.shown.portIndex), "/dev/ttyUSB1");
   EXPECT_EQ(t.form.shown.Text(kIdGainGyP), "7.5");
 
-  t.portList = {"/dev/ttyUSB0"};
+  t.portList = {"/dev/ttyACM0", "/dev/ttyUSB0"};  // USB1 pulled out: the first port instead
+  t.commands.PortListDropDown();
+  EXPECT_EQ(t.form.shown.portIndex, 0);
+
+  t.portList = {};
   t.commands.PortListDropDown();
   EXPECT_EQ(t.form.shown.portIndex, -1);
 }
