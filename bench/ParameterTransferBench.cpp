@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "serial/PosixSerialPort.h"
+#include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
-#include "terminal/app/MainWindow.h"
 #include "terminal/link/SerialLink.h"
 #include "terminal/parameters/ParameterTransfer.h"
+#include "terminal/window/MainWindow.h"
 
 namespace {
 

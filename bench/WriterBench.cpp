@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "serial/Clock.h"
-#include "serial/PosixSerialPort.h"
+#include "platform/Clock.h"
+#include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"

@@ -14,6 +14,15 @@ if ! clang-format --dry-run --Werror $files; then
   exit 1
 fi
 
+echo "== layering"
+# The window model, the link, the codecs, the graph and the platform know nothing of the Qt views
+# and the start-up in terminal/app/.
+if grep -rn --include='*.cpp' --include='*.h' '#include "terminal/app/' \
+    platform look sim writer terminal | grep -v '^terminal/app/'; then
+  echo "the files above include terminal/app/, which only the views and the start-up may" >&2
+  exit 1
+fi
+
 export QT_QPA_PLATFORM=offscreen
 run_tree() {
   local dir=$1

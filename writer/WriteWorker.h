@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "serial/Clock.h"
-#include "serial/SerialPort.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
 
 namespace romburn {
 

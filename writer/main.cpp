@@ -15,8 +15,8 @@
 #include <memory>
 #include <optional>
 
-#include "serial/Clock.h"
-#include "serial/PosixSerialPort.h"
+#include "platform/Clock.h"
+#include "platform/PosixSerialPort.h"
 #include "writer/CommandLine.h"
 #include "writer/DialogProgress.h"
 #include "writer/MessageLog.h"

@@ -30,13 +30,13 @@
 #include <string>
 #include <vector>
 
-#include "serial/Clock.h"
-#include "serial/PosixSerialPort.h"
-#include "terminal/app/AppLook.h"
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/MainWindow.h"
+#include "look/AppLook.h"
+#include "platform/Clock.h"
+#include "platform/PosixSerialPort.h"
 #include "terminal/graph/LiveView.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/window/ControlIds.h"
+#include "terminal/window/MainWindow.h"
 
 namespace {
 

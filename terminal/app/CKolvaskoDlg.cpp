@@ -14,10 +14,10 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
-#include "terminal/app/AppLook.h"
-#include "terminal/app/Commands.h"
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/TerminalStrings.h"
+#include "look/AppLook.h"
+#include "terminal/commands/Commands.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/ControlIds.h"
 
 namespace kolvasko {
 namespace {

@@ -5,7 +5,7 @@
 #include <QMap>
 #include <functional>
 
-#include "terminal/app/MainWindow.h"
+#include "terminal/window/MainWindow.h"
 
 class QButtonGroup;
 class QCheckBox;

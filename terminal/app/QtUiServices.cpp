@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
 namespace {

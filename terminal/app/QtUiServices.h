@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "terminal/app/UiServices.h"
+#include "terminal/window/UiServices.h"
 
 class QWidget;
 

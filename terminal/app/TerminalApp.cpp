@@ -1,6 +1,6 @@
 #include "terminal/app/TerminalApp.h"
 
-#include "serial/PosixSerialPort.h"
+#include "platform/PosixSerialPort.h"
 #include "terminal/app/QtUiServices.h"
 
 namespace kolvasko {

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "serial/Clock.h"
-#include "serial/SerialPort.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
 #include "terminal/app/CKolvaskoDlg.h"
-#include "terminal/app/Commands.h"
-#include "terminal/app/MainWindow.h"
+#include "terminal/commands/Commands.h"
 #include "terminal/graph/LiveView.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "look/AppLook.h"
 #include "sim/PtyHost.h"
 #include "sim/SimTransferProgram.h"
-#include "terminal/app/AppLook.h"
 #include "terminal/app/TerminalApp.h"
 
 namespace {

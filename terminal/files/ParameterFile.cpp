@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/NumberText.h"
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/NumberText.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 namespace {

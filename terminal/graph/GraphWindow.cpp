@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "terminal/app/AppLook.h"
+#include "look/AppLook.h"
 
 namespace kolvasko {
 

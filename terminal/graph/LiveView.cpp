@@ -1,8 +1,8 @@
 #include "terminal/graph/LiveView.h"
 
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/TerminalStrings.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <mutex>
 
-#include "serial/Clock.h"
-#include "terminal/app/Commands.h"
+#include "platform/Clock.h"
 #include "terminal/graph/FramePainter.h"
 #include "terminal/graph/GraphWindow.h"
 #include "terminal/graph/GuiRequestGate.h"
+#include "terminal/graph/LiveViewControl.h"
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/RedrawWorker.h"
 #include "terminal/graph/SampleHistory.h"

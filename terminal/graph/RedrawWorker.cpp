@@ -1,6 +1,6 @@
 #include "terminal/graph/RedrawWorker.h"
 
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "serial/Clock.h"
+#include "platform/Clock.h"
 #include "terminal/graph/FramePainter.h"
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/SampleHistory.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "terminal/app/NumberText.h"
+#include "terminal/text/NumberText.h"
 
 namespace kolvasko {
 

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/NumberText.h"
+#include "terminal/text/NumberText.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "serial/Clock.h"
-#include "serial/SerialPort.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/TelemetryReply.h"
 #include "terminal/graph/WorkerThread.h"

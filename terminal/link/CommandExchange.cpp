@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/TerminalStrings.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 namespace {

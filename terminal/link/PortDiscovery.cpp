@@ -2,7 +2,7 @@
 
 #include <QSerialPortInfo>
 
-#include "terminal/app/MainWindow.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 

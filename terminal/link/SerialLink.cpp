@@ -1,7 +1,7 @@
 #include "terminal/link/SerialLink.h"
 
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 

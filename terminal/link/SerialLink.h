@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "serial/Clock.h"
-#include "serial/SerialPort.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
 
 namespace kolvasko {
 

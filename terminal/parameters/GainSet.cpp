@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/NumberText.h"
+#include "terminal/text/NumberText.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/TerminalStrings.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 namespace {

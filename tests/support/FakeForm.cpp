@@ -1,6 +1,6 @@
 #include "tests/support/FakeForm.h"
 
-#include "terminal/app/ControlIds.h"
+#include "terminal/window/ControlIds.h"
 
 namespace kolvasko::testing {
 namespace {

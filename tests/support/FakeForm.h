@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/UiServices.h"
+#include "terminal/window/MainWindow.h"
+#include "terminal/window/UiServices.h"
 
 namespace kolvasko::testing {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "serial/Clock.h"
-#include "serial/SerialPort.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
 
 namespace wendrix::testing {
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "terminal/app/AppLook.h"
+#include "look/AppLook.h"
 
 namespace wendrix::testing {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "serial/Clock.h"
-#include "terminal/app/Commands.h"
-#include "terminal/app/MainWindow.h"
+#include "platform/Clock.h"
+#include "terminal/commands/Commands.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "serial/Clock.h"
-#include "serial/SerialPort.h"
-#include "terminal/app/MainWindow.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"
 
 namespace kolvasko::testing {

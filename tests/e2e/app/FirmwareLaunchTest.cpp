@@ -1,5 +1,5 @@
 // The terminal's menu command starts romburn from its own folder for the selected port.
-#include "terminal/app/FirmwareLaunch.h"
+#include "terminal/commands/FirmwareLaunch.h"
 
 #include <sys/stat.h>
 
@@ -13,8 +13,8 @@
 
 #include "sim/PtyHost.h"
 #include "sim/SimTransferProgram.h"
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "serial/Clock.h"
-#include "serial/PosixSerialPort.h"
+#include "platform/Clock.h"
+#include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/TerminalStrings.h"
 #include "terminal/graph/LiveView.h"
 #include "terminal/graph/TelemetryReply.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/ControlIds.h"
+#include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/GuiTestApp.h"
 #include "tests/support/Polling.h"

@@ -2,11 +2,11 @@
 // pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include "serial/PosixSerialPort.h"
+#include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/TerminalStrings.h"
 #include "terminal/parameters/ParameterTransfer.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/ControlIds.h"
 #include "tests/support/TerminalRig.h"
 
 namespace kolvasko {

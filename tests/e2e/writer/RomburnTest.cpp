@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "serial/PosixSerialPort.h"
+#include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"

@@ -15,13 +15,13 @@
 #include <QTextLayout>
 #include <atomic>
 
-#include "serial/PosixSerialPort.h"
+#include "look/AppLook.h"
+#include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
-#include "terminal/app/AppLook.h"
-#include "terminal/app/ControlIds.h"
 #include "terminal/app/TerminalApp.h"
 #include "terminal/parameters/GainSet.h"
+#include "terminal/window/ControlIds.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/GuiTestApp.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/app/AppLook.h"
+#include "look/AppLook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "serial/Clock.h"
-#include "terminal/app/Commands.h"
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/TerminalStrings.h"
+#include "platform/Clock.h"
+#include "terminal/commands/Commands.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/ControlIds.h"
+#include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/GuiTestApp.h"

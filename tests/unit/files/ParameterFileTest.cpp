@@ -17,11 +17,11 @@
 #include <iterator>
 #include <limits>
 
-#include "serial/Clock.h"
-#include "terminal/app/Commands.h"
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/MainWindow.h"
+#include "platform/Clock.h"
+#include "terminal/commands/Commands.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/window/ControlIds.h"
+#include "terminal/window/MainWindow.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TerminalHarness.h"
 

@@ -6,10 +6,10 @@
 #include <limits>
 #include <vector>
 
-#include "terminal/app/TerminalStrings.h"
 #include "terminal/graph/FramePainter.h"
 #include "terminal/graph/RedrawWorker.h"
 #include "terminal/graph/SampleHistory.h"
+#include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
 namespace {

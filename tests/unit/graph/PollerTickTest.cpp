@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "serial/Clock.h"
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/TerminalStrings.h"
+#include "platform/Clock.h"
 #include "terminal/graph/TelemetryPoller.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/app/MainWindow.h"
+#include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/TempDir.h"
 

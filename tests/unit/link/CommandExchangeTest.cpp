@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/ControlIds.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/TerminalRig.h"
 

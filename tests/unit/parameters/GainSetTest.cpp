@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "terminal/app/NumberText.h"
-#include "terminal/app/StoredValues.h"
+#include "terminal/text/NumberText.h"
+#include "terminal/window/StoredValues.h"
 
 namespace kolvasko {
 namespace {

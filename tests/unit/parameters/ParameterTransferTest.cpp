@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/VirtualBoard.h"
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/ControlIds.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/TerminalRig.h"
 

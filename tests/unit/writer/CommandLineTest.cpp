@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/PosixSerialPort.h"
+#include "platform/PosixSerialPort.h"
 #include "writer/WriteWorker.h"
 #include "writer/WriterPaths.h"
 

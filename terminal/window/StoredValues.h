@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "terminal/app/ControlIds.h"
+#include "terminal/window/ControlIds.h"
 
 namespace kolvasko {
 

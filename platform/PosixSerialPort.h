@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "serial/SerialPort.h"
+#include "platform/SerialPort.h"
 
 namespace wendrix {
 

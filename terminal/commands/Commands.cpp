@@ -1,14 +1,14 @@
-#include "terminal/app/Commands.h"
+#include "terminal/commands/Commands.h"
 
 #include <algorithm>
 
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/FirmwareLaunch.h"
-#include "terminal/app/MainWindow.h"
+#include "terminal/commands/FirmwareLaunch.h"
 #include "terminal/files/ParameterFile.h"
 #include "terminal/link/SerialLink.h"
 #include "terminal/parameters/GainSet.h"
 #include "terminal/parameters/ParameterTransfer.h"
+#include "terminal/window/ControlIds.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 

@@ -1,4 +1,4 @@
-#include "terminal/app/NumberText.h"
+#include "terminal/text/NumberText.h"
 
 #include <locale.h>
 #include <stdlib.h>

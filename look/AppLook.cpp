@@ -1,4 +1,4 @@
-#include "terminal/app/AppLook.h"
+#include "look/AppLook.h"
 
 #include <QAbstractButton>
 #include <QPainter>

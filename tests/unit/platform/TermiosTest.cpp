@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "serial/PosixSerialPort.h"
+#include "platform/PosixSerialPort.h"
 #include "terminal/link/SerialLink.h"
 
 namespace wendrix {

@@ -1,4 +1,4 @@
-#include "terminal/app/StoredValues.h"
+#include "terminal/window/StoredValues.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "serial/PosixSerialPort.h"
+#include "platform/PosixSerialPort.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

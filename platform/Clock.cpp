@@ -1,4 +1,4 @@
-#include "serial/Clock.h"
+#include "platform/Clock.h"
 
 #include <chrono>
 #include <thread>

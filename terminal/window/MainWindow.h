@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/app/StoredValues.h"
-#include "terminal/app/UiServices.h"
 #include "terminal/parameters/GainSet.h"
+#include "terminal/window/StoredValues.h"
+#include "terminal/window/UiServices.h"
 
 namespace kolvasko {
 

@@ -1,11 +1,11 @@
-#include "terminal/app/MainWindow.h"
+#include "terminal/window/MainWindow.h"
 
 #include <gtest/gtest.h>
 
-#include "serial/Clock.h"
-#include "terminal/app/Commands.h"
-#include "terminal/app/ControlIds.h"
+#include "platform/Clock.h"
+#include "terminal/commands/Commands.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/window/ControlIds.h"
 #include "tests/support/TerminalHarness.h"
 
 namespace kolvasko {

@@ -1,7 +1,7 @@
-#include "terminal/app/MainWindow.h"
+#include "terminal/window/MainWindow.h"
 
-#include "terminal/app/ControlIds.h"
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/ControlIds.h"
 
 namespace kolvasko {
 

@@ -1,12 +1,12 @@
-#include "terminal/app/FirmwareLaunch.h"
+#include "terminal/commands/FirmwareLaunch.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
-#include "terminal/app/MainWindow.h"
-#include "terminal/app/TerminalStrings.h"
+#include "terminal/text/TerminalStrings.h"
+#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 

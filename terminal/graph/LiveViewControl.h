@@ -1,0 +1,18 @@
+#pragma once
+
+namespace kolvasko {
+
+// The live view as the main window sees it: started by button 1019, stopped when the graph
+// window or the main window closes. Implemented by the graph window's owner.
+class LiveViewControl {
+ public:
+  virtual ~LiveViewControl() = default;
+  virtual void StartLiveView() = 0;  // graph button clicked (asks and checks first)
+  virtual void StopLiveView() = 0;   // no-op when no live view runs
+  virtual void BrowseLogFile() = 0;  // button 1050 "参照..."
+  // A route radio was clicked (0 = "USB", 1 = "赤外線"): a running poller uses it from its next
+  // tick.
+  virtual void RouteRadioChanged(int index) = 0;
+};
+
+}  // namespace kolvasko
