@@ -22,6 +22,11 @@ if grep -rn --include='*.cpp' --include='*.h' '#include "terminal/app/' \
   echo "the files above include terminal/app/, which only the views and the start-up may" >&2
   exit 1
 fi
+# The serial link serves any host through LinkHost, so it knows nothing of the window model.
+if grep -rn --include='*.cpp' --include='*.h' '#include "terminal/window/' terminal/link; then
+  echo "the files above include terminal/window/; the link reaches its host through LinkHost" >&2
+  exit 1
+fi
 
 export QT_QPA_PLATFORM=offscreen
 run_tree() {

@@ -14,7 +14,7 @@ namespace kolvasko {
 
 void TerminalCommands::Initialize() {
   link_.ClosePort();
-  RefreshPortList(window_, listPorts_);
+  RefreshPortList();
   SetDefaultGains(window_);
   window_.SetModified(0);
 }
@@ -66,7 +66,7 @@ void TerminalCommands::PortListDropDown() {
   StoredValues shown;
   form.ReadControls(shown);
   const std::string chosen = form.PortEntry(shown.portIndex);
-  const std::vector<std::string> ports = RefreshPortList(window_, listPorts_);
+  const std::vector<std::string> ports = RefreshPortList();
   if (!shown.typedPort.empty()) {
     form.ShowTypedPort(shown.typedPort);
     return;
@@ -75,6 +75,12 @@ void TerminalCommands::PortListDropDown() {
   // The same port wherever it now stands; the first one when it was pulled out.
   const auto at = std::find(ports.begin(), ports.end(), chosen);
   form.SelectPort(at == ports.end() ? 0 : static_cast<int>(at - ports.begin()));
+}
+
+std::vector<std::string> TerminalCommands::RefreshPortList() {
+  std::vector<std::string> names = listPorts_();
+  window_.Form().SetPortEntries(names);
+  return names;
 }
 
 void TerminalCommands::UserEdited() { window_.SetModified(1); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "terminal/commands/FirmwareLaunch.h"
 #include "terminal/graph/LiveViewControl.h"
@@ -45,6 +46,10 @@ class TerminalCommands {
   void Closing();
 
  private:
+  // Replaces the entries of the port combo by the current list, which it returns; nothing is
+  // selected afterwards.
+  std::vector<std::string> RefreshPortList();
+
   MainWindow& window_;
   SerialLink& link_;
   PortListSource listPorts_;

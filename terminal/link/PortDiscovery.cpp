@@ -2,8 +2,6 @@
 
 #include <QSerialPortInfo>
 
-#include "terminal/window/MainWindow.h"
-
 namespace kolvasko {
 
 std::vector<std::string> ListSerialPorts(const std::vector<std::string>& extra) {
@@ -11,12 +9,6 @@ std::vector<std::string> ListSerialPorts(const std::vector<std::string>& extra) 
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
     names.push_back(info.systemLocation().toStdString());
   }
-  return names;
-}
-
-std::vector<std::string> RefreshPortList(MainWindow& window, const PortListSource& listPorts) {
-  std::vector<std::string> names = listPorts();
-  window.Form().SetPortEntries(names);
   return names;
 }
 

@@ -1,9 +1,75 @@
 #include "terminal/link/SerialLink.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+
 #include "terminal/text/TerminalStrings.h"
-#include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
+namespace {
+
+constexpr std::size_t kBufferSize = 1024;
+constexpr int kHandshakeBudget = 3;  // silent handshakes retried over the life of the process
+constexpr int kMaxEmptyReads = 300;  // about 1.2 s of silence ends an attempt
+// The longest reply an attempt holds, 1023 bytes, needs 1023 × 11 bit times (start, 8 data,
+// parity, stop) at 115200 baud: 98 ms on the wire.
+constexpr std::int64_t kLongestReplyMs = (1023 * 11 * 1000 + 115200 - 1) / 115200;
+// An attempt also ends, as a time-out, this long after its write whatever still comes in: the
+// longest reply and a few seconds of the robot's pauses on top. The silence limit alone would
+// let a line that delivers a stray byte every second (a floating receive line, a wrong baud
+// rate, a babbling device) hold the attempt until its buffer fills, some 17 minutes.
+constexpr std::int64_t kAttemptLimitMs = kLongestReplyMs + 5000;
+constexpr int kAttempts = 3;
+constexpr std::int64_t kAfterWriteMs = 5;
+constexpr std::int64_t kAfterAttemptMs = 2;
+constexpr std::int64_t kAroundReconnectMs = 10;
+constexpr std::int64_t kBeforeTimeOutMs = 1;
+
+// The group that owns the device at `path`; "dialout", the usual owner of serial devices, when
+// it cannot be found.
+std::string OwningGroupName(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    if (const group* owner = getgrgid(info.st_gid); owner != nullptr) return owner->gr_name;
+  }
+  return "dialout";
+}
+
+std::string Substitute(std::string text, std::string_view marker, const std::string& value) {
+  if (const auto at = text.find(marker); at != std::string::npos)
+    text.replace(at, marker.size(), value);
+  return text;
+}
+
+// What the user reads when the port cannot be opened: the plain message, and for a device the
+// user may not open, which device and which group to join.
+std::string OpenFailureText(const std::string& path, wendrix::OpenError error) {
+  std::string text = Text(kStrPortOpenFailed);
+  if (error == wendrix::OpenError::PermissionDenied) {
+    const std::string hint = Substitute(Text(kStrPortPermissionHint), "%1", path);
+    text += "\n\n" + Substitute(hint, "%2", OwningGroupName(path));
+  }
+  return text;
+}
+
+// The echo of a command: its text without CR, LF and ">".
+std::string EchoText(std::string_view command) {
+  std::string echo;
+  for (const char c : command) {
+    if (c != '\r' && c != '\n' && c != '>') echo += c;
+  }
+  return echo;
+}
+
+}  // namespace
+
+HandshakeFailureCounter& HandshakeFailureCounter::Process() {
+  static HandshakeFailureCounter counter;
+  return counter;
+}
 
 wendrix::LineSettings SerialLink::TerminalLineSettings() {
   wendrix::LineSettings s;
@@ -27,11 +93,104 @@ void SerialLink::ClosePort() { port_.reset(); }
 
 void SerialLink::ReopenPort() {
   ClosePort();
-  if (!window_.PortChosen()) {
-    window_.Ui().ShowMessage(Text(kStrSelectPort), Text(kStrErrorCaption), MessageIcon::None);
+  if (!host_.PortChosen()) {
+    host_.ShowError(Text(kStrSelectPort));
     return;
   }
-  port_ = OpenSerialPort(window_.SelectedPortName());
+  port_ = OpenSerialPort(host_.SelectedPortName());
+}
+
+// The command exchange with the robot's interpreter: connect with a handshake, and commands that
+// complete on the robot's echo and its ">" prompt, retried by reconnecting.
+void SerialLink::TogglePort() {
+  if (port_) {
+    ClosePort();
+    host_.EnableOperationControls(true);
+    return;
+  }
+  host_.EnableOperationControls(false);
+  host_.TakeFormValues();
+  if (!host_.PortChosen()) {
+    host_.ShowError(Text(kStrSelectPort));
+    host_.EnableOperationControls(true);
+    return;
+  }
+  const std::string name = host_.SelectedPortName();
+  port_ = OpenSerialPort(name);
+  if (!port_) {
+    host_.ShowError(OpenFailureText(name, lastOpenError_));
+    host_.EnableOperationControls(true);
+    return;
+  }
+  for (;;) {
+    port_->Write("\r\n\r\n");
+    std::array<std::uint8_t, kBufferSize> reply{};
+    // Any byte at all means the interpreter is awake; a failed device counts as silence.
+    if (port_->Read(reply) > 0) {
+      host_.EnableOperationControls(true);
+      host_.ShowFormValues();
+      return;
+    }
+    if (handshakeFailures_->Add() > kHandshakeBudget) {
+      host_.ShowError(Text(kStrNoBoard));
+      ClosePort();
+      host_.EnableOperationControls(true);
+      return;
+    }
+  }
+}
+
+std::optional<std::string> SerialLink::SendCommand(std::string_view command) {
+  const std::string echo = EchoText(command);
+  std::array<std::uint8_t, kBufferSize> reply{};
+  for (int attempt = 1;; ++attempt) {
+    const std::int64_t attemptStart = clock_.NowMs();
+    // After a failed reconnect there is no port: the attempt then meets only silence.
+    if (port_) port_->Write(command);
+    reply.fill(0);
+    std::size_t fill = 0;
+    std::size_t textEnd = 0;  // the accumulated reply ends at the first NUL byte
+    bool echoSeen = false;
+    int idle = 0;
+    clock_.SleepMs(kAfterWriteMs);
+    bool timedOut = false;
+    while (!timedOut) {
+      std::uint8_t byte = 0;
+      const int got = port_ ? port_->Read(std::span(&byte, 1)) : 0;
+      const bool overLimit = clock_.NowMs() - attemptStart >= kAttemptLimitMs;
+      if (got <= 0) {
+        timedOut = ++idle > kMaxEmptyReads || overLimit;
+        continue;
+      }
+      idle = 0;
+      reply[fill++] = byte;
+      if (textEnd == fill - 1 && byte != 0) textEnd = fill;
+      if (fill == kBufferSize) return "Buffer over";
+      bool complete = false;
+      if (echo.empty()) {
+        complete = byte == '>';
+      } else if (!echoSeen) {
+        const std::string_view text(reinterpret_cast<const char*>(reply.data()), textEnd);
+        echoSeen = text.find(echo) != std::string_view::npos;
+      } else {
+        complete = byte == '>';
+      }
+      if (complete) {
+        clock_.SleepMs(kAfterAttemptMs);
+        return std::nullopt;
+      }
+      timedOut = overLimit;
+    }
+    if (attempt >= kAttempts) {
+      clock_.SleepMs(kBeforeTimeOutMs);
+      return "TimeOut";
+    }
+    ClosePort();
+    clock_.SleepMs(kAroundReconnectMs);
+    TogglePort();
+    clock_.SleepMs(kAroundReconnectMs);
+    clock_.SleepMs(kAfterAttemptMs);
+  }
 }
 
 }  // namespace kolvasko

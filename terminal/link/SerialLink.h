@@ -7,10 +7,9 @@
 
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "terminal/link/LinkHost.h"
 
 namespace kolvasko {
-
-class MainWindow;
 
 // The count of connect handshakes that met silence. One counter serves the whole process and is
 // never reset, so the retry budget it grants is spent once per run of the terminal.
@@ -29,8 +28,8 @@ class HandshakeFailureCounter {
 // through it: the command exchange with the robot's interpreter.
 class SerialLink {
  public:
-  SerialLink(MainWindow& window, wendrix::PortOpener& opener, wendrix::Clock& clock)
-      : window_(window), opener_(opener), clock_(clock) {}
+  SerialLink(LinkHost& host, wendrix::PortOpener& opener, wendrix::Clock& clock)
+      : host_(host), opener_(opener), clock_(clock) {}
 
   // The line settings of every open: 115200 baud, 8 data bits, even parity, one stop bit, DTR and
   // RTS on, read time-outs of 2 ms between bytes and 2 + 2 × n ms in all.
@@ -62,7 +61,7 @@ class SerialLink {
   }
 
  private:
-  MainWindow& window_;
+  LinkHost& host_;
   wendrix::PortOpener& opener_;
   wendrix::Clock& clock_;
   std::unique_ptr<wendrix::SerialPort> port_;

@@ -17,6 +17,10 @@ void MainWindow::ApplyGraphButtonRule() {
   form_.SetControlEnabled(kIdGraphButton, values_.graphDisplayCheck == 1 && operationControlsOn_);
 }
 
+void MainWindow::ShowError(const std::string& text) {
+  ui_.ShowMessage(text, Text(kStrErrorCaption), MessageIcon::None);
+}
+
 void MainWindow::SetModified(int flag) {
   modified_ = flag;
   form_.SetTitle(Title(currentFilePath_, modified_));

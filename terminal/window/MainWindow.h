@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/link/LinkHost.h"
 #include "terminal/parameters/GainSet.h"
 #include "terminal/window/StoredValues.h"
 #include "terminal/window/UiServices.h"
@@ -29,8 +30,9 @@ class FormControls {
 };
 
 // The main window's state and the operations every command uses: stored values, GainSet,
-// modified mark and title, current file path, log file path, operation control states.
-class MainWindow {
+// modified mark and title, current file path, log file path, operation control states. It hosts
+// the serial link: the port combo names the port, errors show as message boxes.
+class MainWindow : public LinkHost {
  public:
   MainWindow(FormControls& form, UiServices& ui) : form_(form), ui_(ui) {}
 
@@ -39,22 +41,24 @@ class MainWindow {
   FormControls& Form() { return form_; }
   UiServices& Ui() { return ui_; }
 
-  void TakeFormValues() { form_.ReadControls(values_); }
-  void ShowFormValues() { form_.WriteControls(values_); }
+  void TakeFormValues() override { form_.ReadControls(values_); }
+  void ShowFormValues() override { form_.WriteControls(values_); }
   // Buttons 1000, 1001, 1002, combo 1004 and the menu's read and write follow `on`; button 1019
   // follows it only while the graph display check is 1 (otherwise it is already off and stays
   // so).
-  void EnableOperationControls(bool on);
+  void EnableOperationControls(bool on) override;
   // Button 1019 enabled exactly when the graph display check is 1, except while the operation
   // controls are off: their end applies the rule again.
   void ApplyGraphButtonRule();
   // Whether the port combo showed a port when the form was last taken.
-  bool PortChosen() const { return values_.portIndex >= 0 || !values_.typedPort.empty(); }
+  bool PortChosen() const override { return values_.portIndex >= 0 || !values_.typedPort.empty(); }
   // The port the combo showed when the form was last taken: the device path typed into it, else
   // its entry at the port index (callers ensure PortChosen()).
-  std::string SelectedPortName() const {
+  std::string SelectedPortName() const override {
     return values_.typedPort.empty() ? form_.PortEntry(values_.portIndex) : values_.typedPort;
   }
+  // A message box with the error caption and no icon.
+  void ShowError(const std::string& text) override;
 
   int Modified() const { return modified_; }
   // Stores the mark and rebuilds the title: string 116, the current file's name, "*" if set.
