@@ -10,6 +10,7 @@
 #include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/parameters/ParameterTransfer.h"
 #include "terminal/window/MainWindow.h"
 

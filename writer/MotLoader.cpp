@@ -1,13 +1,12 @@
 #include "writer/MotLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <span>
 #include <string_view>
+
+#include "platform/Files.h"
 
 namespace romburn {
 namespace {
@@ -191,21 +190,10 @@ MotLoadResult ParseMotText(std::span<const std::uint8_t> fileBytes) {
 }
 
 MotLoadResult LoadMotFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {MotError::CannotOpen, 0, {}};
-  std::vector<std::uint8_t> bytes;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  std::uint8_t buffer[65536];
-  ssize_t n = 0;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  close(fd);
-  if (n < 0) return {MotError::CannotOpen, 0, {}};
-  return ParseMotText(bytes);
+  const auto content = wendrix::ReadWholeFile(path, wendrix::ReadLock::None);
+  if (!content) return {MotError::CannotOpen, 0, {}};
+  return ParseMotText(
+      std::span(reinterpret_cast<const std::uint8_t*>(content->data()), content->size()));
 }
 
 }  // namespace romburn

@@ -5,7 +5,7 @@
 #include "terminal/commands/FirmwareLaunch.h"
 #include "terminal/files/ParameterFile.h"
 #include "terminal/link/SerialLink.h"
-#include "terminal/parameters/GainSet.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/parameters/ParameterTransfer.h"
 #include "terminal/window/ControlIds.h"
 #include "terminal/window/MainWindow.h"

@@ -1,11 +1,8 @@
 #include "terminal/graph/SampleLog.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <utility>
 
-#include <cerrno>
-
+#include "platform/Files.h"
 #include "terminal/text/NumberText.h"
 #include "terminal/window/MainWindow.h"
 
@@ -15,38 +12,20 @@ namespace {
 
 class PosixLogFile final : public LogFile {
  public:
-  explicit PosixLogFile(int fd) : fd_(fd) {}
-  ~PosixLogFile() override { ::close(fd_); }
-  PosixLogFile(const PosixLogFile&) = delete;
-  PosixLogFile& operator=(const PosixLogFile&) = delete;
+  explicit PosixLogFile(wendrix::FileDescriptor file) : file_(std::move(file)) {}
 
-  bool Write(std::string_view line) override {
-    std::size_t done = 0;
-    while (done < line.size()) {
-      const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
+  bool Write(std::string_view line) override { return wendrix::WriteAll(file_.Get(), line); }
 
  private:
-  int fd_;
+  wendrix::FileDescriptor file_;
 };
 
 }  // namespace
 
 std::unique_ptr<LogFile> CreateLogFile(const std::string& path) {
-  // Opened without truncation first, so a file that another program holds locked is refused
-  // before its content is touched.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixLogFile>(fd);
+  wendrix::FileDescriptor file = wendrix::CreateLockedEmptyFile(path);
+  if (!file.IsOpen()) return nullptr;
+  return std::make_unique<PosixLogFile>(std::move(file));
 }
 
 std::string LogHeader() {

@@ -6,9 +6,6 @@
 
 namespace kolvasko {
 
-struct StoredValues;
-class MainWindow;
-
 // The fifteen tuning values of the robot's balance and line-trace controller.
 struct GainSet {
   double Gain_GY_P = 10.0;
@@ -41,18 +38,5 @@ std::optional<ParameterImage> EncodeParameterImage(const GainSet& gains);
 // Decodes all fifteen fields. An image byte 12 of 0 (no game-pad speed) decodes as Pad_Spd 0,
 // which a later encoding rejects.
 GainSet DecodeParameterImage(const ParameterImage& image);
-
-// Form texts and controls → GainSet (the conversion part of ReadGainSetFromForm).
-GainSet GainSetFromValues(const StoredValues& values);
-// GainSet → stored texts and control states (steps 1 to 4 of ShowGainSet).
-void GainSetToValues(const GainSet& gains, StoredValues& values);
-
-// Takes the form into the window's GainSet (TakeFormValues first).
-void ReadGainSetFromForm(MainWindow& window);
-// Shows the window's GainSet in the form, marks the form modified and sets the graph button by
-// the graph display check.
-void ShowGainSet(MainWindow& window);
-// Stores the defaults into the window's GainSet and shows them.
-void SetDefaultGains(MainWindow& window);
 
 }  // namespace kolvasko

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/MainWindow.h"
 

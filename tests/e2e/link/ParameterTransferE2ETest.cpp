@@ -4,6 +4,7 @@
 
 #include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/parameters/ParameterTransfer.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"

@@ -20,7 +20,7 @@
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
 #include "terminal/app/TerminalApp.h"
-#include "terminal/parameters/GainSet.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/window/ControlIds.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"

@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"
-#include "tests/support/TempDir.h"
 
 namespace kolvasko {
 namespace {
@@ -184,28 +180,6 @@ TEST(LogPath, BrowseStoresTheCompletedPathAndShowsIt) {
   BrowseLogFile(window);  // cancelled: nothing changes
   EXPECT_EQ(window.LogFilePath(), "/home/u/run.csv");
   EXPECT_EQ(form.shown.logPathText, "/home/u/run.csv");
-}
-
-// The platform's file: created empty, held exclusively while open, refused on a bad path.
-TEST(LogFileOnDisk, CreateEmptiesLocksAndRefuses) {
-  const wendrix::testing::TempDir temp("logfile");
-  const std::filesystem::path& dir = temp.Path();
-  const std::string path = temp.File("run.csv");
-  {
-    std::ofstream old(path);
-    old << "an earlier live view's rows\n";
-  }
-  {
-    std::unique_ptr<LogFile> file = CreateLogFile(path);
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(CreateLogFile(path), nullptr);  // in use by another opener
-    EXPECT_TRUE(file->Write(LogHeader()));
-  }
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(content.str(), kHeader);
-  EXPECT_EQ(CreateLogFile((dir / "missing" / "run.csv").string()), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/VirtualBoard.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 #include "tests/support/FakeSerialPort.h"
