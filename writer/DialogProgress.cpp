@@ -7,16 +7,14 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "look/Icons.h"
 #include "writer/ProgressDialog.h"
 #include "writer/WriterStrings.h"
 
 namespace romburn {
 
 void BoxPresenter::Show(QWidget* owner, const std::string& text, MessageIcon icon) {
-  const QMessageBox::Icon boxIcon = icon == MessageIcon::Error     ? QMessageBox::Critical
-                                    : icon == MessageIcon::Warning ? QMessageBox::Warning
-                                                                   : QMessageBox::NoIcon;
-  QMessageBox box(boxIcon, QString::fromStdString(LoadResString(kStrCaption)),
+  QMessageBox box(wendrix::BoxIcon(icon), QString::fromStdString(LoadResString(kStrCaption)),
                   QString::fromStdString(text), QMessageBox::Ok, owner);
   box.exec();
 }

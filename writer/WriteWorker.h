@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "look/MessageIcon.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
 
 namespace romburn {
 
-enum class MessageIcon { None, Error, Warning };
+using wendrix::MessageIcon;
 enum class MessageOwner { Dialog, NoWindow };
 
 // The progress dialog as the worker sees it. Each call is carried out by the dialog's thread

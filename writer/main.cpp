@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "look/Fonts.h"
 #include "platform/Clock.h"
 #include "platform/PosixSerialPort.h"
 #include "writer/CommandLine.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The look of a Windows dialog, Japanese faces and Japanese texts on Qt's own buttons.
   QApplication::setStyle("Windows");
-  QFont::insertSubstitutions("MS UI Gothic", {"IPAGothic", "Noto Sans CJK JP"});
+  wendrix::InstallJapaneseFontSubstitutions();
   QTranslator qtTexts;
   if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

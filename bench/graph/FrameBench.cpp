@@ -2,10 +2,10 @@
 // the status text, into the off-screen image.
 #include <benchmark/benchmark.h>
 
-#include <QFont>
 #include <QGuiApplication>
 #include <cmath>
 
+#include "look/Fonts.h"
 #include "terminal/graph/FramePainter.h"
 #include "terminal/graph/SampleHistory.h"
 
@@ -17,7 +17,7 @@ QGuiApplication& App() {
   static char* argv[] = {name, nullptr};
   static QGuiApplication* app = [] {
     auto* created = new QGuiApplication(argc, argv);
-    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic"});
+    wendrix::InstallJapaneseFontSubstitutions();
     return created;
   }();
   return *app;

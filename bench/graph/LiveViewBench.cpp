@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "look/AppLook.h"
+#include "look/Fonts.h"
 #include "platform/Clock.h"
 #include "platform/PosixSerialPort.h"
 #include "terminal/graph/LiveView.h"
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     if (option == "--silent-stops") silentStops = std::atoi(argv[i + 1]);
   }
   QApplication app(argc, argv);
-  InstallJapaneseFontSubstitutions();
+  wendrix::InstallJapaneseFontSubstitutions();
   if (silentStops > 0) return MeasureSilentStops(silentStops);
 
   Sim sim = StartSim({});

@@ -14,13 +14,21 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
-#include "look/AppLook.h"
+#include "look/DialogUnits.h"
+#include "look/Fonts.h"
+#include "look/Icons.h"
 #include "terminal/commands/Commands.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 
 namespace kolvasko {
 namespace {
+
+using wendrix::DialogFont;
+using wendrix::FitButtonText;
+
+// The layout of dialog 102, in dialog units at the scale of its font.
+constexpr wendrix::DialogUnits kUnits;
 
 // Client size of dialog 102 in dialog units.
 constexpr int kClientWidthDu = 331;
@@ -120,7 +128,7 @@ CKolvaskoDlg::CKolvaskoDlg(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle("Wendrixプログラマ");
-  setWindowIcon(RobotIcon());
+  setWindowIcon(wendrix::RobotIcon());
   setFont(DialogFont());
 
   auto* layout = new QVBoxLayout(this);
@@ -130,7 +138,7 @@ CKolvaskoDlg::CKolvaskoDlg(QWidget* parent) : QDialog(parent) {
   menuBar_->setFont(DialogFont());
   layout->setMenuBar(menuBar_);
   auto* area = new QWidget(this);
-  const QRect client = DialogUnits(0, 0, kClientWidthDu, kClientHeightDu);
+  const QRect client = kUnits.Rect(0, 0, kClientWidthDu, kClientHeightDu);
   area->setFixedSize(client.size());
   layout->addWidget(area);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -142,38 +150,38 @@ CKolvaskoDlg::CKolvaskoDlg(QWidget* parent) : QDialog(parent) {
 void CKolvaskoDlg::BuildControls(QWidget* area) {
   // Group boxes first, so the controls inside them are stacked above.
   for (const GroupSpec& g : kGroups) {
-    Place(new QGroupBox(QString::fromUtf8(g.title), area), DialogUnits(g.x, g.y, g.w, g.h));
+    Place(new QGroupBox(QString::fromUtf8(g.title), area), kUnits.Rect(g.x, g.y, g.w, g.h));
   }
   for (const LabelSpec& l : kLabels) {
     auto* label =
-        Place(new QLabel(QString::fromUtf8(l.text), area), DialogUnits(l.x, l.y, l.w, l.h));
+        Place(new QLabel(QString::fromUtf8(l.text), area), kUnits.Rect(l.x, l.y, l.w, l.h));
     label->setAlignment(Qt::AlignLeft | (l.h > 8 ? Qt::AlignVCenter : Qt::AlignTop));
   }
 
   // Wider than a "com3" list needs: Linux device paths such as /dev/ttyUSB0 are longer. It
   // still ends well before the read button.
-  portCombo_ = Place(new PortComboBox(area), DialogUnits(78, 16, 86, kComboHeightDu));
+  portCombo_ = Place(new PortComboBox(area), kUnits.Rect(78, 16, 86, kComboHeightDu));
   portCombo_->setEditable(true);
   portCombo_->setInsertPolicy(QComboBox::NoInsert);
   controls_[kIdPortCombo] = portCombo_;
 
   for (const ButtonSpec& b : kButtons) {
     auto* button =
-        Place(new QPushButton(QString::fromUtf8(b.text), area), DialogUnits(b.x, b.y, b.w, b.h));
+        Place(new QPushButton(QString::fromUtf8(b.text), area), kUnits.Rect(b.x, b.y, b.w, b.h));
     button->setAutoDefault(false);
     button->setDefault(false);
     controls_[b.id] = button;
   }
 
-  progress_ = Place(new QProgressBar(area), DialogUnits(168, 23, 153, 13));
+  progress_ = Place(new QProgressBar(area), kUnits.Rect(168, 23, 153, 13));
   progress_->setTextVisible(false);
   progress_->setRange(0, 100);
   progress_->setValue(0);
   controls_[kIdProgress] = progress_;
 
   modeGroup_ = new QButtonGroup(this);
-  auto* normal = Place(new QRadioButton("通常", area), DialogUnits(58, 49, 30, 10));
-  auto* lineTrace = Place(new QRadioButton("ライントレース", area), DialogUnits(90, 49, 51, 10));
+  auto* normal = Place(new QRadioButton("通常", area), kUnits.Rect(58, 49, 30, 10));
+  auto* lineTrace = Place(new QRadioButton("ライントレース", area), kUnits.Rect(90, 49, 51, 10));
   modeGroup_->addButton(normal, 0);
   modeGroup_->addButton(lineTrace, 1);
   controls_[kIdModeNormal] = normal;
@@ -181,36 +189,36 @@ void CKolvaskoDlg::BuildControls(QWidget* area) {
 
   FitButtonText(lineTrace);
 
-  graphCheck_ = Place(new QCheckBox("グラフ表示", area), DialogUnits(147, 49, 44, 10));
+  graphCheck_ = Place(new QCheckBox("グラフ表示", area), kUnits.Rect(147, 49, 44, 10));
   FitButtonText(graphCheck_);
   controls_[kIdGraphCheck] = graphCheck_;
 
   for (const EditSpec& e : kEdits) {
-    auto* edit = Place(new QLineEdit(area), DialogUnits(e.x, e.y, e.w, e.h));
+    auto* edit = Place(new QLineEdit(area), kUnits.Rect(e.x, e.y, e.w, e.h));
     edit->setAlignment(e.rightAligned ? Qt::AlignRight | Qt::AlignVCenter
                                       : Qt::AlignLeft | Qt::AlignVCenter);
     controls_[e.id] = edit;
   }
 
   routeGroup_ = new QButtonGroup(this);
-  auto* usb = Place(new QRadioButton("USB", area), DialogUnits(70, 235, 29, 10));
-  auto* infrared = Place(new QRadioButton("赤外線", area), DialogUnits(122, 234, 37, 10));
+  auto* usb = Place(new QRadioButton("USB", area), kUnits.Rect(70, 235, 29, 10));
+  auto* infrared = Place(new QRadioButton("赤外線", area), kUnits.Rect(122, 234, 37, 10));
   infrared->setEnabled(false);  // changed only by showing a GainSet
   routeGroup_->addButton(usb, 0);
   routeGroup_->addButton(infrared, 1);
   controls_[kIdRouteUsb] = usb;
   controls_[kIdRouteInfrared] = infrared;
 
-  channelCombo_ = Place(new QComboBox(area), DialogUnits(163, 233, 59, kComboHeightDu));
+  channelCombo_ = Place(new QComboBox(area), kUnits.Rect(163, 233, 59, kComboHeightDu));
   for (const char* item : kChannelItems) channelCombo_->addItem(QString::fromUtf8(item));
   channelCombo_->setEnabled(false);
   controls_[kIdChannelCombo] = channelCombo_;
 
-  fileOutputCheck_ = Place(new QCheckBox("ファイル出力", area), DialogUnits(66, 257, 45, 15));
+  fileOutputCheck_ = Place(new QCheckBox("ファイル出力", area), kUnits.Rect(66, 257, 45, 15));
   FitButtonText(fileOutputCheck_);
   controls_[kIdFileOutput] = fileOutputCheck_;
 
-  logPath_ = Place(new QLineEdit(area), DialogUnits(115, 257, 174, 15));
+  logPath_ = Place(new QLineEdit(area), kUnits.Rect(115, 257, 174, 15));
   logPath_->setReadOnly(true);
   logPath_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   controls_[kIdLogPath] = logPath_;

@@ -4,28 +4,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "look/Icons.h"
 #include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
-namespace {
 
-QMessageBox::Icon BoxIcon(MessageIcon icon) {
-  switch (icon) {
-    case MessageIcon::Error:
-      return QMessageBox::Critical;
-    case MessageIcon::Warning:
-      return QMessageBox::Warning;
-    case MessageIcon::Question:
-      return QMessageBox::Question;
-    case MessageIcon::Information:
-      return QMessageBox::Information;
-    case MessageIcon::None:
-      break;
-  }
-  return QMessageBox::NoIcon;
-}
-
-}  // namespace
+using wendrix::BoxIcon;
 
 QStringList QtNameFilters(const std::string& filter) {
   QStringList result;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "look/AppLook.h"
+#include "look/Fonts.h"
 #include "sim/PtyHost.h"
 #include "sim/SimTransferProgram.h"
 #include "terminal/app/TerminalApp.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(&qtTexts);
   }
-  kolvasko::InstallJapaneseFontSubstitutions();
+  wendrix::InstallJapaneseFontSubstitutions();
 
   wendrix::sim::SimOptions simOptions;
   std::optional<wendrix::sim::VirtualBoard> board;

@@ -7,14 +7,15 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "look/AppLook.h"
+#include "look/DialogUnits.h"
+#include "look/Fonts.h"
 
 namespace kolvasko {
 
 namespace {
 
 // The controls' layout is given in dialog units.
-int Px(int dialogUnits) { return DialogUnitsToPixels(dialogUnits); }
+constexpr wendrix::DialogUnits kUnits;
 
 struct ChannelControls {
   int checkId;
@@ -48,9 +49,9 @@ QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
   for (const std::string_view item : items) {
     combo->addItem(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
   }
-  combo->setGeometry(Px(x), Px(y), Px(kComboWidthDu), Px(kControlHeightDu + 2));
+  combo->setGeometry(kUnits.Rect(x, y, kComboWidthDu, kControlHeightDu + 2));
   auto* perDivision = new QLabel("/DIV", parent);
-  perDivision->setGeometry(Px(x + kComboWidthDu + 1), Px(y + 1), Px(18), Px(kControlHeightDu));
+  perDivision->setGeometry(kUnits.Rect(x + kComboWidthDu + 1, y + 1, 18, kControlHeightDu));
   return combo;
 }
 
@@ -85,14 +86,14 @@ graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
     const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
     auto* check = new QCheckBox(QString::fromUtf8(c.label), this);
     check->setObjectName(QString("check%1").arg(c.checkId));
-    check->setGeometry(Px(c.checkX), Px(c.checkY), Px(c.swatchX - c.checkX), Px(kControlHeightDu));
-    FitButtonText(check);
+    check->setGeometry(kUnits.Rect(c.checkX, c.checkY, c.swatchX - c.checkX, kControlHeightDu));
+    wendrix::FitButtonText(check);
     connect(check, &QCheckBox::toggled, this, &graph::ReportSettings);
     checks_[static_cast<std::size_t>(k)] = check;
 
     auto* swatch = new QLabel(QString::fromUtf8("■"), this);
     swatch->setObjectName(QString("swatch%1").arg(c.swatchId));
-    swatch->setGeometry(Px(c.swatchX), Px(c.swatchY), Px(8), Px(kControlHeightDu));
+    swatch->setGeometry(kUnits.Rect(c.swatchX, c.swatchY, 8, kControlHeightDu));
     const Rgb colour = kChannelColours[static_cast<std::size_t>(k)];
     QPalette palette = swatch->palette();
     palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
@@ -104,7 +105,7 @@ graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
     scales_[static_cast<std::size_t>(k)] = scale;
   }
   auto* horizontalLabel = new QLabel(QString::fromUtf8("横軸"), this);
-  horizontalLabel->setGeometry(Px(287), Px(250), Px(30), Px(kControlHeightDu - 2));
+  horizontalLabel->setGeometry(kUnits.Rect(287, 250, 30, kControlHeightDu - 2));
   horizontal_ = MakeCombo(this, 1045, 287, 261, kHorizontalItems);
   connect(horizontal_, &QComboBox::currentIndexChanged, this, &graph::ReportSettings);
   ShowSettings(GraphSettings{});

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "look/MessageIcon.h"
+
 namespace kolvasko {
 
-enum class MessageIcon { None, Error, Warning, Question, Information };
+using wendrix::MessageIcon;
 
 struct FileDialogRequest {
   bool save = false;              // save dialog (else open)

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "look/AppLook.h"
+#include "look/Fonts.h"
 
 namespace wendrix::testing {
 
@@ -18,7 +18,7 @@ inline QApplication& GuiTestApp() {
   static QApplication* app = [] {
     auto* a = new QApplication(argc, argv);
     QApplication::setStyle("Windows");
-    kolvasko::InstallJapaneseFontSubstitutions();
+    wendrix::InstallJapaneseFontSubstitutions();
     return a;
   }();
   return *app;

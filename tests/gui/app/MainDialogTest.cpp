@@ -15,7 +15,8 @@
 #include <QTextLayout>
 #include <atomic>
 
-#include "look/AppLook.h"
+#include "look/DialogUnits.h"
+#include "look/Fonts.h"
 #include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
@@ -105,14 +106,15 @@ TEST_F(MainDialog, ControlsSitAtTheirDialogUnitPositions) {
     SCOPED_TRACE(c.id);
     QWidget* w = g.Control(c.id);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), DialogUnits(c.x, c.y, c.w, c.h));
+    EXPECT_EQ(w->geometry(), wendrix::DialogUnits().Rect(c.x, c.y, c.w, c.h));
     EXPECT_EQ(w->isEnabled(), c.enabled);
     if (c.text != nullptr) {
       EXPECT_EQ(qobject_cast<QAbstractButton*>(w)->text(), QString::fromUtf8(c.text));
     }
   }
-  EXPECT_EQ(g.Control(kIdPortCombo)->pos(), DialogUnits(78, 16, 0, 0).topLeft());
-  EXPECT_EQ(g.Control(kIdChannelCombo)->pos(), DialogUnits(163, 233, 0, 0).topLeft());
+  EXPECT_EQ(g.Control(kIdPortCombo)->pos(), wendrix::DialogUnits().Rect(78, 16, 0, 0).topLeft());
+  EXPECT_EQ(g.Control(kIdChannelCombo)->pos(),
+            wendrix::DialogUnits().Rect(163, 233, 0, 0).topLeft());
   EXPECT_FALSE(g.Control(kIdChannelCombo)->isEnabled());
   EXPECT_EQ(static_cast<QComboBox*>(g.Control(kIdChannelCombo))->count(), 9);
   EXPECT_TRUE(static_cast<QLineEdit*>(g.Control(kIdLogPath))->isReadOnly());
@@ -419,7 +421,7 @@ TEST_F(MainDialog, JapaneseTextsHaveTheirGlyphs) {
   }
   EXPECT_TRUE(texts.contains("本体角加速度（微分）"));
   EXPECT_TRUE(DrawsEveryGlyph("角度", QFont(QStringLiteral("ＭＳ ゴシック"))));
-  EXPECT_FALSE(DrawsEveryGlyph(QString(QChar(0xE000)), DialogFont()))
+  EXPECT_FALSE(DrawsEveryGlyph(QString(QChar(0xE000)), wendrix::DialogFont()))
       << "the check must be able to see a missing glyph";
 }
 

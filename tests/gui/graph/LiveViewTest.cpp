@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "look/AppLook.h"
+#include "look/DialogUnits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,8 +143,10 @@ TEST_F(LiveViewFixture, ControlsOfTheGraphWindow) {
   EXPECT_EQ(view->ScaleCombo(0)->itemText(9), "10");
   EXPECT_EQ(view->HorizontalCombo()->count(), 4);
   EXPECT_EQ(view->HorizontalCombo()->currentText(), "1");
-  EXPECT_EQ(view->findChild<QCheckBox*>("check1033")->pos(), DialogUnits(174, 284, 0, 0).topLeft());
-  EXPECT_EQ(view->findChild<QComboBox*>("combo1045")->pos(), DialogUnits(287, 261, 0, 0).topLeft());
+  EXPECT_EQ(view->findChild<QCheckBox*>("check1033")->pos(),
+            wendrix::DialogUnits().Rect(174, 284, 0, 0).topLeft());
+  EXPECT_EQ(view->findChild<QComboBox*>("combo1045")->pos(),
+            wendrix::DialogUnits().Rect(287, 261, 0, 0).topLeft());
 }
 
 TEST_F(LiveViewFixture, SettingsSurviveAStopAndAreSharedWithTheWorkers) {

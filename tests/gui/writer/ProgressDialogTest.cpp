@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "look/Fonts.h"
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"
 #include "sim/VirtualBoard.h"
@@ -173,7 +174,7 @@ TEST(ProgressDialog, FollowsTheWorkerToTheEnd) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QFont::insertSubstitutions("MS UI Gothic", {"IPAGothic", "Noto Sans CJK JP"});
+  wendrix::InstallJapaneseFontSubstitutions();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QGuiApplication>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "look/Fonts.h"
 #include "terminal/graph/FramePainter.h"
 #include "terminal/graph/RedrawWorker.h"
 #include "terminal/graph/SampleHistory.h"
@@ -22,7 +22,7 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   static QGuiApplication* app = [] {
     auto* created = new QGuiApplication(argc, argv);
-    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic"});
+    wendrix::InstallJapaneseFontSubstitutions();
     return created;
   }();
   (void)app;
