@@ -49,9 +49,11 @@ run_e2e_unprivileged() (
   trap 'rm -rf "$copy"' EXIT
   mkdir -p "$copy/build" "$copy/src/tests" "$copy/home" "$copy/tmp"
   cp -a "$dir/bin" "$copy/build/"
-  (cd "$dir" && find . -name CTestTestfile.cmake -exec cp --parents {} "$copy/build/" \;)
+  # The test lists: ctest's files and the lists of test cases they include.
+  local lists=(-name CTestTestfile.cmake -o -name '*_include.cmake' -o -name '*_tests.cmake')
+  (cd "$dir" && find . \( "${lists[@]}" \) -exec cp --parents {} "$copy/build/" \;)
   cp "$root"/tests/*.supp "$copy/src/tests/"
-  find "$copy/build" -name CTestTestfile.cmake \
+  find "$copy/build" \( "${lists[@]}" \) \
     -exec sed -i -e "s|$dir|$copy/build|g" -e "s|$root|$copy/src|g" {} +
   chown -R nobody:nogroup "$copy"
   echo "== e2e tests $dir as nobody"

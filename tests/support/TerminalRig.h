@@ -11,15 +11,19 @@
 
 namespace kolvasko::testing {
 
-// A main window on fake controls with its serial link, one port in the list and selected, and
-// a handshake budget of its own.
+// A main window on fake controls with its serial link and a handshake budget of its own, so
+// tests do not depend on order. Given a port name, that port is in the list and selected.
 struct TerminalRig {
-  TerminalRig(wendrix::PortOpener& opener, wendrix::Clock& clock, const std::string& portName)
+  TerminalRig(wendrix::PortOpener& opener, wendrix::Clock& clock)
       : window(form, ui), link(window, opener, clock) {
+    link.UseHandshakeFailureCounterForTesting(handshakeFailures);
+  }
+
+  TerminalRig(wendrix::PortOpener& opener, wendrix::Clock& clock, const std::string& portName)
+      : TerminalRig(opener, clock) {
     form.SetPortEntries({portName});
     form.SelectPort(0);
     window.TakeFormValues();
-    link.UseHandshakeFailureCounterForTesting(handshakeFailures);
   }
 
   std::vector<std::string> MessageTexts() const {

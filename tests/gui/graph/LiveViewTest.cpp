@@ -168,7 +168,7 @@ TEST_F(LiveViewFixture, SettingsSurviveAStopAndAreSharedWithTheWorkers) {
   EXPECT_EQ(liveView.Shared().Settings(), liveView.Settings());
 }
 
-TEST_F(LiveViewFixture, Question111DecidesWhetherTheViewStarts) {
+TEST_F(LiveViewFixture, TheUnwrittenChangesQuestionDecidesWhetherTheViewStarts) {
   window.SetModified(1);
   ui.recorded.answers = {false, true};
   liveView.StartLiveView();
@@ -184,7 +184,7 @@ TEST_F(LiveViewFixture, Question111DecidesWhetherTheViewStarts) {
   EXPECT_NE(liveView.Window(), nullptr);
 }
 
-TEST_F(LiveViewFixture, Message113WithoutAUsableLogPath) {
+TEST_F(LiveViewFixture, LoggingWithoutAUsableLogPathAsksForALogFile) {
   form.shown.fileOutputCheck = 1;
   liveView.StartLiveView();
   ASSERT_EQ(ui.recorded.messages.size(), 1u);
@@ -246,7 +246,7 @@ TEST_F(LiveViewFixture, TheStopEndsTheWorkersEvenWhenTheWindowWentWithItsOwner) 
   EXPECT_TRUE(OperationControlsEnabled());
 }
 
-TEST_F(LiveViewFixture, NoPortSelectedShows108AndThePollerEndsWith119) {
+TEST_F(LiveViewFixture, NoPortSelectedAsksForAPortAndThePlotSaysThePortIsClosed) {
   form.shown.portIndex = -1;
   liveView.StartLiveView();
   ASSERT_EQ(ui.recorded.messages.size(), 1u);

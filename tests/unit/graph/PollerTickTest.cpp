@@ -174,7 +174,7 @@ TEST_F(PollerFixture, AFailedReopenEndsThePollerAtTheNextTick) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(PollerFixture, NoPortSelectedShowsMessage108OnReopen) {
+TEST_F(PollerFixture, NoPortSelectedOnReopenAsksForAPortThenEndsThePoller) {
   answering = false;
   window.Values().portIndex = -1;
   capturedChannel = 2;
