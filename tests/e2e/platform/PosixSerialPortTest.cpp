@@ -84,14 +84,20 @@ TEST(PosixSerialPort, LargeReadEndsWhenTheBytesPause) {
 
 TEST(PosixSerialPort, ReadReturnsOnceItsCountHasCome) {
   Board b(SimOptions{});
-  auto port = b.Open().port;
+  // Time-outs far longer than the board's answer, so a busy machine cannot end a read before its
+  // count has come: a read that returns early shows the count ended it.
+  LineSettings settings = kolvasko::SerialLink::TerminalLineSettings();
+  settings.timeouts = {.intervalMs = 1000, .multiplierMs = 0, .constantMs = 10000};
+  auto port = OpenPosixSerialPort(b.host.DevicePath(), settings).port;
   ASSERT_NE(port, nullptr);
   ASSERT_TRUE(port->Write(std::string_view("\r\n")));  // answered with CR LF ">"
   std::array<std::uint8_t, 2> two{};
+  const auto start = Steady::now();
   EXPECT_EQ(port->Read(two), 2);
+  EXPECT_LT(MsSince(start), 1000.0);
   EXPECT_EQ(two[0], '\r');
   std::array<std::uint8_t, 8> rest{};
-  EXPECT_EQ(port->Read(rest), 1);
+  EXPECT_EQ(port->Read(rest), 1);  // the gap after ">" ends it
   EXPECT_EQ(rest[0], '>');
 }
 
