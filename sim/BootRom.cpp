@@ -1,10 +1,11 @@
+#include "boot/BootContract.h"
 #include "sim/SimTransferProgram.h"
 #include "sim/VirtualBoard.h"
 
 namespace wendrix::sim {
 namespace {
 
-constexpr int kBurstLength = 64;
+using namespace wendrix::boot;
 
 // The microcontroller's serial boot mode at 9600 baud: bit-rate matching on bursts of 0x00,
 // the 0x55/0xAA handshake, then the transfer program's size and bytes, each echoed, and 0xAA
@@ -45,8 +46,8 @@ class BootRom final : public BoardMode {
         CountZero(b, answer);
         return;
       case State::WaitSync:
-        if (b == 0x55) {
-          answer.push_back(options_.bootFault == BootFault::WrongSync ? 0xA5 : 0xAA);
+        if (b == kSync) {
+          answer.push_back(options_.bootFault == BootFault::WrongSync ? 0xA5 : kSyncAnswer);
           state_ = State::SizeHigh;
         } else {
           CountZero(b, answer);
@@ -78,7 +79,7 @@ class BootRom final : public BoardMode {
     state_ = State::Done;
     memory_.transferProgram = received_;
     if (received_ != SimTransferProgram()) return;  // not ours: it is never started
-    answer.push_back(0xAA);
+    answer.push_back(kSyncAnswer);
     // The transfer program erases the flash when it starts.
     memory_.flash.assign(memory_.flash.size(), 0xFF);
     memory_.blockWrites.clear();

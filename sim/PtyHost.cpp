@@ -30,13 +30,6 @@ int BaudOf(speed_t speed) {
   }
 }
 
-// Wire time of one character: 10 bits at 9600 baud (8N1), 11 bits at 115200 baud (8E1).
-std::int64_t CharTimeNs(int baud) {
-  if (baud <= 0) return 0;
-  const std::int64_t bits = baud == 9600 ? 10 : 11;
-  return bits * 1000000000LL / baud;
-}
-
 }  // namespace
 
 PtyHost::PtyHost(VirtualBoard& board, const SimOptions& options)
@@ -108,40 +101,19 @@ void PtyHost::Deliver(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   const std::int64_t charNs = options_.lineRate ? CharTimeNs(CurrentBaud()) : 0;
   const std::int64_t ready = NowNs() + options_.replyLatencyMs * 1000000LL;
-  const std::size_t first = pending_.size();
-  for (const std::uint8_t b : bytes) {
-    std::int64_t due = ready;
-    if (options_.lineRate) {
-      due = std::max(due, lineFreeNs_) + charNs;
-      lineFreeNs_ = due;
-    }
-    pending_.push_back({due, b});
-  }
-  if (options_.chunkBytes > 0) {
-    // A USB adapter hands bytes over in packets: each piece goes out when its last byte is due.
-    const auto piece = static_cast<std::size_t>(options_.chunkBytes);
-    for (std::size_t start = first; start < pending_.size(); start += piece) {
-      const std::size_t end = std::min(pending_.size(), start + piece);
-      for (std::size_t i = start; i < end; ++i) pending_[i].dueNs = pending_[end - 1].dueNs;
-    }
-  }
+  sending_.Queue(bytes, ready, charNs, static_cast<std::size_t>(std::max(options_.chunkBytes, 0)));
 }
 
 void PtyHost::Flush() {
-  const std::int64_t now = NowNs();
-  std::uint8_t buffer[4096];
-  std::size_t n = 0;
-  while (n < pending_.size() && n < sizeof buffer && pending_[n].dueNs <= now) {
-    buffer[n] = pending_[n].byte;
-    ++n;
-  }
+  std::size_t limit = 4096;
   if (options_.hangUpAfterBytes >= 0) {
-    n = std::min<std::size_t>(n, static_cast<std::size_t>(options_.hangUpAfterBytes - sent_));
+    limit = std::min(limit, static_cast<std::size_t>(options_.hangUpAfterBytes - sent_));
   }
-  if (n > 0) {
-    const ssize_t written = write(master_, buffer, n);
+  const std::vector<std::uint8_t> due = sending_.Due(NowNs(), limit);
+  if (!due.empty()) {
+    const ssize_t written = write(master_, due.data(), due.size());
     if (written > 0) {
-      pending_.erase(pending_.begin(), pending_.begin() + written);
+      sending_.Remove(static_cast<std::size_t>(written));
       sent_ += written;
     }
   }
@@ -150,11 +122,8 @@ void PtyHost::Flush() {
 
 void PtyHost::FeedArrived(int baud, std::vector<std::uint8_t>& answer) {
   const std::int64_t now = NowNs();
-  std::vector<std::uint8_t> bytes;
-  while (!arriving_.empty() && arriving_.front().dueNs <= now) {
-    bytes.push_back(arriving_.front().byte);
-    arriving_.pop_front();
-  }
+  const std::vector<std::uint8_t> bytes = arriving_.Due(now);
+  arriving_.Remove(bytes.size());
   if (!bytes.empty()) board_.Receive(baud, bytes, now / 1000000, answer);
 }
 
@@ -169,8 +138,9 @@ void PtyHost::Serve() {
     Deliver(answer);
     std::int64_t waitNs = 1000000;  // wake at least every millisecond for Idle
     const std::int64_t before = NowNs();
-    if (!pending_.empty()) waitNs = std::min(waitNs, pending_.front().dueNs - before);
-    if (!arriving_.empty()) waitNs = std::min(waitNs, arriving_.front().dueNs - before);
+    for (const LinePacer* line : {&sending_, &arriving_}) {
+      if (const auto due = line->NextDueNs()) waitNs = std::min(waitNs, *due - before);
+    }
     waitNs = std::max<std::int64_t>(waitNs, 0);
     pollfd p{master_, POLLIN, 0};
     timespec ts{0, static_cast<long>(waitNs)};
@@ -189,15 +159,12 @@ void PtyHost::Serve() {
         if (options_.lineRate) {
           // Each byte reaches the board when the line has carried it, one character time after
           // the one before, so the board can answer (echo) while the rest is still arriving.
-          for (const std::uint8_t b : bytes) {
-            inputFreeNs_ = std::max(NowNs(), inputFreeNs_) + CharTimeNs(baud);
-            arriving_.push_back({inputFreeNs_, b});
-          }
+          arriving_.Queue(bytes, NowNs(), CharTimeNs(baud));
         } else {
           board_.Receive(baud, bytes, nowMs, answer);
         }
       }
-    } else if (pending_.empty() && arriving_.empty()) {
+    } else if (sending_.Empty() && arriving_.Empty()) {
       board_.Idle(baud, nowMs, answer);
     }
     Deliver(answer);

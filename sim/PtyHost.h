@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/LinePacer.h"
 #include "sim/SimOptions.h"
 #include "sim/VirtualBoard.h"
 
@@ -57,14 +57,8 @@ class PtyHost {
   bool recordReceived_ = false;
   mutable std::mutex receivedMutex_;
   std::vector<std::uint8_t> received_;
-  struct Pending {
-    std::int64_t dueNs;
-    std::uint8_t byte;
-  };
-  std::deque<Pending> pending_;
-  std::int64_t lineFreeNs_ = 0;   // line-rate: when the sending line is free again
-  std::deque<Pending> arriving_;  // line-rate: received bytes, due when the line has carried them
-  std::int64_t inputFreeNs_ = 0;  // line-rate: when the receiving line has carried all bytes
+  LinePacer sending_;   // answers on their way to the program
+  LinePacer arriving_;  // line-rate: received bytes, due when the line has carried them
 };
 
 }  // namespace wendrix::sim

@@ -42,7 +42,7 @@ bool ParseLong(const std::string& text, long& out) {
 std::string SimUsage() {
   std::string usage =
       "usage: wendrix-sim [--line-rate] [--latency MS] [--chunk BYTES] [--hang-up-after BYTES]\n"
-      "                   [--fault NAME] [--fault-at N]\n"
+      "                   [--fault NAME] [--fault-at N] [--demo-files FOLDER] [--end-with-input]\n"
       "       wendrix-sim --write-transfer-program FILE   (the transfer program it starts)\n"
       "faults:";
   for (const auto& [name, fault] : FirmwareFaults()) usage += " " + name;
@@ -59,6 +59,10 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
     long number = 0;
     if (a == "--line-rate") {
       o.lineRate = true;
+    } else if (a == "--end-with-input") {
+      parsed.endWithInput = true;
+    } else if (a == "--demo-files" && hasValue) {
+      parsed.demoFolder = args[++i];
     } else if ((a == "--latency" || a == "--chunk" || a == "--hang-up-after" ||
                 a == "--fault-at") &&
                hasValue && ParseLong(args[i + 1], number) && number >= 0) {

@@ -44,6 +44,12 @@ struct SimOptions {
 // Parses the options of wendrix-sim; an error text instead when an argument is not understood.
 struct ParsedOptions {
   SimOptions options;
+  // Writes the files of a romburn demo into this folder first and prints their paths after the
+  // device path (see PrepareRomburnDemo); empty: none.
+  std::string demoFolder;
+  // Stops when standard input ends: a program that starts the board with a pipe as its input
+  // takes it down with itself, however that program ends.
+  bool endWithInput = false;
   std::string error;
 };
 ParsedOptions ParseSimOptions(const std::vector<std::string>& args);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "boot/BootContract.h"
 #include "sim/SRecords.h"
 
 namespace wendrix::sim {
@@ -20,7 +21,7 @@ const std::vector<std::uint8_t>& SimTransferProgram() {
 }
 
 std::string SimTransferProgramMot() {
-  return MakeSRecords(kSimTransferProgramAddress, SimTransferProgram(), 1, 32,
+  return MakeSRecords(boot::kTransferProgramAddress, SimTransferProgram(), 1, 32,
                       "wendrix-sim transfer program, virtual board only");
 }
 

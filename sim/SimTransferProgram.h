@@ -12,9 +12,8 @@ namespace wendrix::sim {
 // for a real microcontroller, only a recognisable block of bytes (it begins with a text saying
 // so) that the boot ROM compares with what it receives; anything else is not started. It exists
 // for the tests and the demo and must never be installed beside romburn for real boards.
-inline constexpr std::uint32_t kSimTransferProgramAddress = 0xF780;
 
-// Its bytes, loaded at kSimTransferProgramAddress (1920 bytes, ending at 0xFF00).
+// Its bytes, loaded at the transfer program's address (1920 bytes, ending at 0xFF00).
 const std::vector<std::uint8_t>& SimTransferProgram();
 
 // It as an S-record file whose S0 header names it as the virtual board's.

@@ -1,11 +1,12 @@
 #include <algorithm>
 
+#include "boot/BootContract.h"
 #include "sim/VirtualBoard.h"
 
 namespace wendrix::sim {
 namespace {
 
-constexpr std::size_t kBlockSize = 128;
+using namespace wendrix::boot;
 
 // The transfer program at 115200 baud: block write (0x55, the address in three bytes low byte
 // first, 128 bytes; acknowledged with 0xAA), read-back of the last block (0x56; two header
@@ -26,14 +27,14 @@ class TransferProgram final : public BoardMode {
   void Step(std::uint8_t b, std::vector<std::uint8_t>& answer) {
     switch (state_) {
       case State::Command:
-        if (b == 0x55) {
+        if (b == kBlockCommand) {
           state_ = State::Address;
           address_ = 0;
           addressBytes_ = 0;
-        } else if (b == 0x56) {
+        } else if (b == kReadBackCommand) {
           ReadBack(answer);
-        } else if (b == 0x57) {
-          answer.push_back(0xAA);
+        } else if (b == kConfirmCommand) {
+          answer.push_back(kAcknowledge);
         }
         return;
       case State::Address:
@@ -57,7 +58,7 @@ class TransferProgram final : public BoardMode {
       memory_.blockWrites.push_back(static_cast<std::uint32_t>(address_));
       lastBlock_ = address_;
     }
-    answer.push_back(options_.bootFault == BootFault::AckFF ? 0xFF : 0xAA);
+    answer.push_back(options_.bootFault == BootFault::AckFF ? kRefused : kAcknowledge);
   }
 
   void ReadBack(std::vector<std::uint8_t>& answer) {

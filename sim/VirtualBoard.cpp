@@ -1,5 +1,7 @@
 #include "sim/VirtualBoard.h"
 
+#include "boot/BootContract.h"
+
 namespace wendrix::sim {
 
 VirtualBoard::VirtualBoard(const SimOptions& options)
@@ -8,7 +10,7 @@ VirtualBoard::VirtualBoard(const SimOptions& options)
       transferProgram_(MakeTransferProgram(memory_, options)) {}
 
 BoardMode& VirtualBoard::ModeFor(int baudRate) {
-  if (baudRate == 9600) return *bootRom_;
+  if (baudRate == boot::kBootBaudRate) return *bootRom_;
   return memory_.transferProgramRunning ? *transferProgram_ : *firmware_;
 }
 

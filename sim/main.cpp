@@ -1,11 +1,15 @@
 // wendrix-sim: a virtual Wendrix board on a pseudo-terminal. Prints the device path to open,
-// then serves it until stopped (Ctrl+C, SIGTERM or end of standard input is not needed).
+// then serves it until stopped (Ctrl+C, SIGTERM, or with --end-with-input the end of its
+// standard input).
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "sim/PtyHost.h"
 #include "sim/SimTransferProgram.h"
@@ -13,6 +17,20 @@
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void RequestStop(int) { stopRequested = 1; }
+
+// Returns when standard input has ended (or cannot be read) or a stop was requested.
+void WaitForEndOfInput() {
+  char buffer[256];
+  while (!stopRequested) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return;
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,6 +50,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), SimUsage().c_str());
     return 2;
   }
+  std::optional<RomburnDemoFiles> demo;
+  if (!parsed.demoFolder.empty()) {
+    demo = PrepareRomburnDemo(parsed.demoFolder);
+    if (!demo) {
+      std::fprintf(stderr, "wendrix-sim: cannot write the demo files into %s\n",
+                   parsed.demoFolder.c_str());
+      return 1;
+    }
+  }
   VirtualBoard board(parsed.options);
   PtyHost host(board, parsed.options);
   std::string error;
@@ -42,8 +69,13 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
   std::printf("%s\n", host.DevicePath().c_str());
+  if (demo) std::printf("%s\n%s\n", demo->transferProgram.c_str(), demo->firmware.c_str());
   std::fflush(stdout);
-  while (!stopRequested) pause();
+  if (parsed.endWithInput) {
+    WaitForEndOfInput();
+  } else {
+    while (!stopRequested) pause();
+  }
   host.Stop();
   return 0;
 }

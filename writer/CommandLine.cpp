@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "boot/BootContract.h"
+
 namespace romburn {
 namespace {
 
@@ -24,7 +26,7 @@ WriterCommandLine ParseWriterCommandLine(const std::vector<std::string>& args) {
       parsed.firmwarePath = args[++i];
       continue;
     }
-    if (args[i] == "--transfer-program" && i + 1 < args.size()) {
+    if (args[i] == wendrix::boot::kTransferProgramOption && i + 1 < args.size()) {
       parsed.transferProgramPath = args[++i];
       continue;
     }

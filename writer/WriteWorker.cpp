@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "boot/BootContract.h"
 #include "writer/MotLoader.h"
 #include "writer/WriterStrings.h"
 
@@ -13,7 +14,8 @@ namespace romburn {
 
 wendrix::LineSettings WriterLineSettings(WriterSetting setting) {
   wendrix::LineSettings s;
-  s.baudRate = setting == WriterSetting::Boot ? 9600 : 115200;
+  s.baudRate =
+      setting == WriterSetting::Boot ? wendrix::boot::kBootBaudRate : wendrix::boot::kWriteBaudRate;
   s.dataBits = 8;
   s.parity = setting == WriterSetting::Boot ? wendrix::Parity::None : wendrix::Parity::Even;
   s.stopBits = 1;
@@ -25,16 +27,10 @@ wendrix::LineSettings WriterLineSettings(WriterSetting setting) {
 
 namespace {
 
-constexpr int kBurstLength = 64;
+using namespace wendrix::boot;
+
 constexpr int kMaxBursts = 52;
 constexpr int kRetryReads = 52;
-constexpr std::uint8_t kSync = 0x55;
-constexpr std::uint8_t kSyncAnswer = 0xAA;
-constexpr std::uint8_t kBlockCommand = 0x55;
-constexpr std::uint8_t kReadBackCommand = 0x56;
-constexpr std::uint8_t kConfirmCommand = 0x57;
-constexpr std::uint8_t kAcknowledge = 0xAA;
-constexpr std::uint8_t kRefused = 0xFF;
 
 // A failed step of a block, as message 230 reports it.
 struct StepError {

@@ -33,10 +33,6 @@ enum class WriterSetting {
 // Both settings hold DTR and RTS off and read with a 200 ms interval and 200 + n ms in all.
 wendrix::LineSettings WriterLineSettings(WriterSetting setting);
 
-// Where the transfer program is loaded and started in the board's RAM.
-inline constexpr unsigned kTransferProgramAddress = 0xF780;
-// Size of one block of the write phase.
-inline constexpr unsigned kBlockSize = 128;
 // How long the handshake passes over 0x00 answers before it gives up.
 inline constexpr std::int64_t kHandshakeLimitMs = 10000;
 

@@ -1,18 +1,17 @@
 // Kolvasko, the Wendrix tuning terminal.
-//   --sim        start a virtual Wendrix board in this process and list its port first
+//   --sim        start a virtual Wendrix board (wendrix-sim beside it) and list its port first
 //   --port PATH  add a device path to the head of the port list (repeatable)
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <cstdio>
-#include <optional>
 
 #include "look/Fonts.h"
-#include "sim/PtyHost.h"
-#include "sim/SimTransferProgram.h"
 #include "terminal/app/TerminalApp.h"
+#include "terminal/app/VirtualBoardProcess.h"
 
 namespace {
 
@@ -57,28 +56,23 @@ int main(int argc, char** argv) {
   }
   wendrix::InstallJapaneseFontSubstitutions();
 
-  wendrix::sim::SimOptions simOptions;
-  std::optional<wendrix::sim::VirtualBoard> board;
-  std::optional<wendrix::sim::PtyHost> host;
+  // A firmware writer started from the menu for the virtual board's port needs that board's
+  // transfer program; the board writes it, and a made-up firmware to write, into this folder.
+  QTemporaryDir demoFolder;
+  kolvasko::VirtualBoardProcess board;
+  kolvasko::VirtualBoardPort virtualBoard;
   if (args.sim) {
-    board.emplace(simOptions);
-    host.emplace(*board, simOptions);
     std::string error;
-    if (!host->Start(error)) {
+    const QString program = QDir(QApplication::applicationDirPath()).filePath("wendrix-sim");
+    if (!board.Start(program, demoFolder.isValid() ? demoFolder.path() : QString(), error)) {
       std::fprintf(stderr, "Kolvasko: virtual board: %s\n", error.c_str());
       return 1;
     }
-    args.ports.insert(args.ports.begin(), host->DevicePath());
-  }
-  // A firmware writer started from the menu for the virtual board's port needs that board's
-  // transfer program; a made-up firmware to write lies beside it.
-  QTemporaryDir demoFolder;
-  kolvasko::VirtualBoardPort virtualBoard;
-  if (args.sim && demoFolder.isValid()) {
-    if (const auto demo = wendrix::sim::PrepareRomburnDemo(demoFolder.path().toStdString())) {
-      virtualBoard = {host->DevicePath(), demo->transferProgram};
+    args.ports.insert(args.ports.begin(), board.DevicePath());
+    if (!board.TransferProgram().empty()) {
+      virtualBoard = {board.DevicePath(), board.TransferProgram()};
       std::printf("virtual board on %s; a firmware to try romburn with: %s\n",
-                  host->DevicePath().c_str(), demo->firmware.c_str());
+                  board.DevicePath().c_str(), board.DemoFirmware().c_str());
       std::fflush(stdout);
     }
   }

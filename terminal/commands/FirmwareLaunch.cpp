@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "boot/BootContract.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/MainWindow.h"
 
@@ -23,7 +24,8 @@ void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir,
   const QString writer = QDir(QString::fromStdString(programDir)).filePath("romburn");
   QStringList arguments = {"-com", QString::fromStdString(port)};
   if (!virtualBoard.path.empty() && port == virtualBoard.path) {
-    arguments << "--transfer-program" << QString::fromStdString(virtualBoard.transferProgram);
+    arguments << QString::fromUtf8(wendrix::boot::kTransferProgramOption)
+              << QString::fromStdString(virtualBoard.transferProgram);
   }
   if (!QProcess::startDetached(writer, arguments)) {
     window.Ui().ShowMessage(Text(kStrLaunchFailed), Text(kStrErrorCaption), MessageIcon::None);
