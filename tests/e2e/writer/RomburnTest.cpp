@@ -111,6 +111,19 @@ struct Board {
     return Spawn({BinDir() + "/romburn", "-com", host.DevicePath(), "--file", firmwarePath,
                   "--transfer-program", transferProgram});
   }
+  // Runs the writer to its end and checks that it said it completed and that every block of the
+  // firmware, and only those, went into the flash.
+  void ExpectAWholeWrite() {
+    const pid_t pid = StartRomburn();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, 60s), 0);
+    EXPECT_EQ(ReadLines(log), (std::vector<std::string>{
+                                  kBootModeLine, MessageLogLine(LoadResString(kStrWriteFinished),
+                                                                MessageIcon::None, false)}));
+    const Bytes flash = board.Flash();
+    EXPECT_TRUE(std::equal(firmware.begin(), firmware.end(), flash.begin()));
+    EXPECT_EQ(board.BlockWrites(), DataBlocks(firmware));
+  }
 
   wendrix::testing::TempDir dir{"romburn e2e"};
   wendrix::sim::VirtualBoard board;
@@ -125,17 +138,9 @@ struct Board {
 TEST(Romburn, WritesAFirmwareIntoTheVirtualBoard) {
   Board b;
   ASSERT_TRUE(b.started);
-  const pid_t pid = b.StartRomburn();
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, 60s), 0);
-
-  EXPECT_EQ(ReadLines(b.log), (std::vector<std::string>{
-                                  kBootModeLine, MessageLogLine(LoadResString(kStrWriteFinished),
-                                                                MessageIcon::None, false)}));
+  b.ExpectAWholeWrite();
   const Bytes flash = b.board.Flash();
-  EXPECT_TRUE(std::equal(b.firmware.begin(), b.firmware.end(), flash.begin()));
   EXPECT_TRUE(std::all_of(flash.begin() + 0x8000, flash.end(), [](auto v) { return v == 0xFF; }));
-  EXPECT_EQ(b.board.BlockWrites(), DataBlocks(b.firmware));
   // The writer has let the port go.
   EXPECT_NE(wendrix::OpenPosixSerialPort(b.host.DevicePath(), {}).port, nullptr);
 }
@@ -236,15 +241,7 @@ TEST(Romburn, EditedFilesAreWrittenExactly) {
     ASSERT_TRUE(b.started);
     b.firmwarePath =
         b.dir.Write("edited.mot", c.edit(wendrix::sim::MakeSRecords(0, b.firmware, 3, 32, "fw")));
-    const pid_t pid = b.StartRomburn();
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitExit(pid, 60s), 0);
-    EXPECT_EQ(ReadLines(b.log), (std::vector<std::string>{
-                                    kBootModeLine, MessageLogLine(LoadResString(kStrWriteFinished),
-                                                                  MessageIcon::None, false)}));
-    const Bytes flash = b.board.Flash();
-    EXPECT_TRUE(std::equal(b.firmware.begin(), b.firmware.end(), flash.begin()));
-    EXPECT_EQ(b.board.BlockWrites(), DataBlocks(b.firmware));
+    b.ExpectAWholeWrite();
   }
 }
 

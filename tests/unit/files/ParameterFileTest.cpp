@@ -64,6 +64,15 @@ class ParameterFileOps : public ::testing::Test, public testing::TerminalHarness
     form.shown.Text(editId) = text;
     commands.UserEdited();
   }
+  // `content` in a file opened as the current file, and an edit to save over it.
+  std::string OpenAFileAndEdit(const std::string& name, const std::string& content) {
+    const std::string path = PathOf(name);
+    Put(path, content);
+    ui.fileChoices.push_back(path);
+    commands.Command(kMenuOpenFile);
+    Type(kIdGainGyP, "4");
+    return path;
+  }
   void ExpectOneFileError() {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "ファイルが開けません。");
@@ -238,12 +247,8 @@ TEST_F(ParameterFileOps, SaveThatCannotWriteKeepsEverything) {
 }
 
 TEST_F(ParameterFileOps, SaveFailingPartWayKeepsTheOldFile) {
-  const std::string current = PathOf("current.txt");
   const std::string old(40, 'x');
-  Put(current, old);
-  ui.fileChoices.push_back(current);
-  commands.Command(kMenuOpenFile);
-  Type(kIdGainGyP, "4");
+  const std::string current = OpenAFileAndEdit("current.txt", old);
 
   // A file size limit makes the write stop part-way, as a full disk does; root cannot bypass it.
   rlimit saved{};
@@ -299,12 +304,8 @@ int RunUnprivileged(const std::function<int()>& body) {
 }
 
 TEST_F(ParameterFileOps, SaveIntoAWritableFileInAFolderThatTakesNoNewFileWritesInPlace) {
-  const std::string current = PathOf("current.txt");
   const std::string old(40, 'x');
-  Put(current, old);
-  ui.fileChoices.push_back(current);
-  commands.Command(kMenuOpenFile);
-  Type(kIdGainGyP, "4");
+  const std::string current = OpenAFileAndEdit("current.txt", old);
   if (::geteuid() == 0) {
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
