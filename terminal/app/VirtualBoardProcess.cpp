@@ -3,6 +3,13 @@
 #include <QStringList>
 
 namespace kolvasko {
+namespace {
+
+// The board prints its device path at once; a board that says nothing for this long is stuck,
+// and the terminal gives up rather than hang before its window shows.
+constexpr int kAnswerLimitMs = 10000;
+
+}  // namespace
 
 VirtualBoardProcess::~VirtualBoardProcess() {
   if (process_.state() == QProcess::NotRunning) return;
@@ -13,7 +20,7 @@ VirtualBoardProcess::~VirtualBoardProcess() {
 
 bool VirtualBoardProcess::ReadLine(std::string& line) {
   while (!process_.canReadLine()) {
-    if (!process_.waitForReadyRead(-1)) return false;
+    if (!process_.waitForReadyRead(kAnswerLimitMs)) return false;
   }
   line = process_.readLine().trimmed().toStdString();
   return true;
@@ -32,7 +39,7 @@ bool VirtualBoardProcess::Start(const QString& program, const QString& demoFolde
   }
   if (!ReadLine(devicePath_) || devicePath_.empty() ||
       (!demoFolder.isEmpty() && (!ReadLine(transferProgram_) || !ReadLine(demoFirmware_)))) {
-    error = program.toStdString() + " ended before it named its device";
+    error = program.toStdString() + " ended or fell silent before it named its device";
     return false;
   }
   return true;

@@ -19,7 +19,7 @@ class VirtualBoardProcess {
 
   // Starts `program` (no shell) and waits until it has printed its device path. With a
   // `demoFolder`, the board first writes the files of a romburn demo there. False, with `error`,
-  // when the program cannot be started or ends before it has told its device.
+  // when the program cannot be started, or ends or falls silent before it has told its device.
   bool Start(const QString& program, const QString& demoFolder, std::string& error);
 
   const std::string& DevicePath() const { return devicePath_; }
@@ -29,7 +29,8 @@ class VirtualBoardProcess {
   qint64 ProcessId() const { return process_.processId(); }
 
  private:
-  // The next line the board prints, without its line end; nothing when it ended first.
+  // The next line the board prints, without its line end; nothing when it ended or stayed
+  // silent first.
   bool ReadLine(std::string& line);
 
   QProcess process_;
