@@ -273,13 +273,13 @@ void CKolvaskoDlg::Bind(TerminalCommands& commands) {
   // What follows a box or radio follows its state, which a click, a key or an accessibility
   // client's toggle action changes alike (the last one emits no clicked()).
   connect(modeGroup_, &QButtonGroup::idToggled, this, [this, c](int index, bool checked) {
-    if (checked && !showingValues_) c->ModeRadioClicked(index);
+    if (checked && !showingValues_) c->ModeRadioToggled(index);
   });
   connect(routeGroup_, &QButtonGroup::idToggled, this, [this, c](int index, bool checked) {
-    if (checked && !showingValues_) c->RouteRadioClicked(index);
+    if (checked && !showingValues_) c->RouteRadioToggled(index);
   });
   connect(graphCheck_, &QCheckBox::toggled, this, [this, c] {
-    if (!showingValues_) c->GraphCheckClicked();
+    if (!showingValues_) c->GraphCheckToggled();
   });
 }
 

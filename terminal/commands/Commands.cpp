@@ -85,18 +85,18 @@ std::vector<std::string> TerminalCommands::RefreshPortList() {
 
 void TerminalCommands::UserEdited() { window_.SetModified(1); }
 
-void TerminalCommands::RouteRadioClicked(int index) {
+void TerminalCommands::RouteRadioToggled(int index) {
   window_.SetModified(1);
   if (liveView_ != nullptr) liveView_->RouteRadioChanged(index);
 }
 
-void TerminalCommands::ModeRadioClicked(int index) {
+void TerminalCommands::ModeRadioToggled(int index) {
   window_.SetModified(1);
   // Provisional: ReadGainSetFromForm recomputes Mode from the form before any write or save.
   window_.Gains().Mode = static_cast<std::uint8_t>(index);
 }
 
-void TerminalCommands::GraphCheckClicked() {
+void TerminalCommands::GraphCheckToggled() {
   window_.SetModified(1);
   window_.TakeFormValues();
   window_.ApplyGraphButtonRule();

@@ -37,11 +37,11 @@ class TerminalCommands {
   void UserEdited();
   // The user checked route radio 1051 (index 0) or 1052 (index 1), by any means (pointer, key,
   // accessibility action): an edit that also reaches a running live view.
-  void RouteRadioClicked(int index);
+  void RouteRadioToggled(int index);
   // The user checked mode radio 1010 (index 0) or 1011 (index 1), by any means.
-  void ModeRadioClicked(int index);
+  void ModeRadioToggled(int index);
   // The user ticked or cleared check box 1024 "グラフ表示", by any means.
-  void GraphCheckClicked();
+  void GraphCheckToggled();
   // The main window is closing: a running live view stops first.
   void Closing();
 

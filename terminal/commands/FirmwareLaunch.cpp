@@ -15,7 +15,7 @@ void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir,
                           const VirtualBoardPort& virtualBoard) {
   window.TakeFormValues();
   if (!window.PortChosen()) {
-    window.Ui().ShowMessage(Text(kStrSelectPort), Text(kStrErrorCaption), MessageIcon::None);
+    window.ShowError(Text(kStrSelectPort));
     return;
   }
   const std::string port = window.SelectedPortName();
@@ -28,7 +28,7 @@ void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir,
               << QString::fromStdString(virtualBoard.transferProgram);
   }
   if (!QProcess::startDetached(writer, arguments)) {
-    window.Ui().ShowMessage(Text(kStrLaunchFailed), Text(kStrErrorCaption), MessageIcon::None);
+    window.ShowError(Text(kStrLaunchFailed));
   }
 }
 

@@ -43,8 +43,7 @@ void LiveView::StartLiveView() {
     return;
   }
   if (values.fileOutputCheck == 1 && !LogPathAccepted(mainWindow_.LogFilePath())) {
-    mainWindow_.Ui().ShowMessage(Text(kStrChooseLogFile), Text(kStrErrorCaption),
-                                 MessageIcon::None);
+    mainWindow_.ShowError(Text(kStrChooseLogFile));
     return;
   }
   capturedChannel_ = values.channelIndex;

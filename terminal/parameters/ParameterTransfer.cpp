@@ -23,10 +23,6 @@ constexpr std::int64_t kAfterReadReplyMs = 100;
 constexpr int kMaxReadRepeats = 10;
 constexpr int kDataLineLength = 64;
 
-void ShowError(MainWindow& window, const std::string& text) {
-  window.Ui().ShowMessage(text, Text(kStrErrorCaption), MessageIcon::None);
-}
-
 // One plain read of up to 1024 bytes into a cleared buffer; the text up to its first NUL, or
 // nullopt when nothing arrived (a failed device included).
 std::optional<std::string> ReadReply(wendrix::SerialPort& port) {
@@ -44,29 +40,29 @@ bool SendImage(MainWindow& window, SerialLink& link, const ParameterImage& image
   form.SetProgress(2);
   link.Port()->Write("\r\n");
   if (!ReadReply(*link.Port())) {
-    ShowError(window, Text(kStrNoCommA));
+    window.ShowError(Text(kStrNoCommA));
     return false;
   }
   form.SetProgress(3);
   if (auto error = link.SendCommand("\r\n")) {
-    ShowError(window, Text(kStrNoCommD) + *error);
+    window.ShowError(Text(kStrNoCommD) + *error);
     return false;
   }
   for (int k = 0; k < kBlocks; ++k) {
     if (auto error = link.SendCommand(MemoryWriteCommand(image, kBlockBytes * k))) {
-      ShowError(window, Text(kStrNoCommB) + " " + std::to_string(k) + " " + *error);
+      window.ShowError(Text(kStrNoCommB) + " " + std::to_string(k) + " " + *error);
       return false;
     }
     link.TimeSource().SleepMs(kAfterBlockMs);
     form.SetProgress(k + 4);
   }
   if (auto error = link.SendCommand("\r\n")) {
-    ShowError(window, Text(kStrNoCommD) + *error);
+    window.ShowError(Text(kStrNoCommD) + *error);
     return false;
   }
   form.SetProgress(9);
   if (auto error = link.SendCommand("f M\r\n")) {
-    ShowError(window, Text(kStrNoCommF) + *error);
+    window.ShowError(Text(kStrNoCommF) + *error);
     return false;
   }
   form.SetProgress(10);
@@ -122,7 +118,7 @@ void WriteParameters(MainWindow& window, SerialLink& link) {
     if (const auto image = EncodeParameterImage(window.Gains())) {
       written = SendImage(window, link, *image);
     } else {
-      ShowError(window, Text(kStrOutOfRange));
+      window.ShowError(Text(kStrOutOfRange));
     }
   }
   link.ClosePort();
@@ -148,7 +144,7 @@ void ReadParameters(MainWindow& window, SerialLink& link) {
       reply = ReadReply(*link.Port());
     }
     if (!reply) {
-      ShowError(window, Text(kStrNoComm));
+      window.ShowError(Text(kStrNoComm));
       link.ClosePort();
       window.EnableOperationControls(true);
       return;

@@ -280,7 +280,7 @@ TEST_F(LiveViewFixture, RouteRadioClicksReachARunningPoller) {
   commands.SetLiveView(&liveView);
   liveView.StartLiveView();
   EXPECT_EQ(liveView.Shared().RouteRadio(), 0);
-  commands.RouteRadioClicked(1);
+  commands.RouteRadioToggled(1);
   EXPECT_EQ(liveView.Shared().RouteRadio(), 1);
   EXPECT_EQ(window.Modified(), 1);
 }

@@ -147,9 +147,9 @@ TEST_F(ParameterFileOps, SaveAsWritesWhatTheFormShows) {
   ::chmod(PathOf("params.txt").c_str(), 0640);
   Type(kIdGainGyP, "3.5");
   form.shown.modeRadio = 1;
-  commands.ModeRadioClicked(1);
+  commands.ModeRadioToggled(1);
   form.shown.graphDisplayCheck = 1;
-  commands.GraphCheckClicked();
+  commands.GraphCheckToggled();
   Type(kIdPadSpeed, "300");
   ui.fileChoices.push_back(PathOf("params"));
   commands.Command(kMenuSaveFileAs);

@@ -49,8 +49,8 @@ TEST(ModifiedMark, EventsOfTheMainWindow) {
     int mark;
   } cases[] = {
       {"edit", [](Terminal& t) { t.commands.UserEdited(); }, 1},
-      {"mode radio", [](Terminal& t) { t.commands.ModeRadioClicked(1); }, 1},
-      {"graph check", [](Terminal& t) { t.commands.GraphCheckClicked(); }, 1},
+      {"mode radio", [](Terminal& t) { t.commands.ModeRadioToggled(1); }, 1},
+      {"graph check", [](Terminal& t) { t.commands.GraphCheckToggled(); }, 1},
       {"defaults button", [](Terminal& t) { t.commands.Command(kIdDefaults); }, 1},
       {"defaults menu", [](Terminal& t) { t.commands.Command(kMenuDefaults); }, 1},
       {"port list drop-down", [](Terminal& t) { t.commands.PortListDropDown(); }, 0},
@@ -68,20 +68,20 @@ TEST(ModifiedMark, EventsOfTheMainWindow) {
 TEST(ControlStates, GraphButtonFollowsTheCheckOutsideOperations) {
   Terminal t({"/dev/pts/7"});
   t.form.shown.graphDisplayCheck = 1;
-  t.commands.GraphCheckClicked();
+  t.commands.GraphCheckToggled();
   EXPECT_TRUE(t.form.ControlEnabled(kIdGraphButton));
   t.window.EnableOperationControls(false);
   for (int id : kOperationControlIds) EXPECT_FALSE(t.form.ControlEnabled(id)) << id;
   for (int id : kPortMenuIds) EXPECT_FALSE(t.form.ControlEnabled(id)) << id;
   EXPECT_TRUE(t.form.ControlEnabled(kMenuFirmware));
-  t.commands.GraphCheckClicked();  // during an operation the button waits for its end
+  t.commands.GraphCheckToggled();  // during an operation the button waits for its end
   EXPECT_FALSE(t.form.ControlEnabled(kIdGraphButton));
   t.window.EnableOperationControls(true);
   for (int id : kOperationControlIds) EXPECT_TRUE(t.form.ControlEnabled(id)) << id;
   for (int id : kPortMenuIds) EXPECT_TRUE(t.form.ControlEnabled(id)) << id;
 
   t.form.shown.graphDisplayCheck = 0;
-  t.commands.GraphCheckClicked();
+  t.commands.GraphCheckToggled();
   EXPECT_FALSE(t.form.ControlEnabled(kIdGraphButton));
   t.window.EnableOperationControls(true);  // leaves 1019 alone while the check is clear
   EXPECT_FALSE(t.form.ControlEnabled(kIdGraphButton));
