@@ -32,14 +32,13 @@ using namespace wendrix::boot;
 constexpr int kMaxBursts = 52;
 constexpr int kRetryReads = 52;
 
-// A failed step of a block, as message 230 reports it.
-struct StepError {
-  int kind;  // kStrKindReceive, kStrKindSend or kStrKindVerify
-  unsigned address;
-  int step;
-  int expected = 0;
-  int received = 0;
-};
+WriteFailure FileFailure(WriteFailure::Kind kind, const MotLoadResult& loaded) {
+  WriteFailure failure;
+  failure.kind = kind;
+  failure.fileError = loaded.error;
+  failure.fileLine = loaded.line;
+  return failure;
+}
 
 class Worker {
  public:
@@ -55,10 +54,14 @@ class Worker {
     // The program is sent from its load address on, with its size in two bytes.
     if (!program.Ok() || programEnd <= kTransferProgramAddress ||
         programEnd - kTransferProgramAddress > 0xFFFF) {
-      return RefuseFile(kStrTransferProgramLoadFailed);
+      return RefuseFile(kStrTransferProgramLoadFailed,
+                        FileFailure(WriteFailure::Kind::TransferProgramFile, program));
     }
     MotLoadResult firmware = LoadMotFile(job_.firmwarePath);
-    if (!firmware.Ok()) return RefuseFile(kStrFirmwareLoadFailed);
+    if (!firmware.Ok()) {
+      return RefuseFile(kStrFirmwareLoadFailed,
+                        FileFailure(WriteFailure::Kind::FirmwareFile, firmware));
+    }
 
     progress_.ShowMessage(LoadResString(kStrEnterBootMode), MessageIcon::Warning,
                           MessageOwner::Dialog);
@@ -73,6 +76,10 @@ class Worker {
   bool OpenPort(WriterSetting setting) {
     wendrix::OpenResult opened = opener_.Open(job_.portName, WriterLineSettings(setting));
     if (opened.port == nullptr) {
+      WriteFailure failure;
+      failure.kind = WriteFailure::Kind::PortOpen;
+      failure.openError = opened.error;
+      progress_.Failed(failure);
       progress_.ShowMessage(LoadResString(kStrPortOpenFailed), MessageIcon::Error,
                             MessageOwner::Dialog);
       progress_.EndDialog();
@@ -84,7 +91,8 @@ class Worker {
 
   void ClosePort() { port_.reset(); }
 
-  WriteOutcome RefuseFile(int messageId) {
+  WriteOutcome RefuseFile(int messageId, const WriteFailure& failure) {
+    progress_.Failed(failure);
     progress_.ShowMessage(LoadResString(messageId), MessageIcon::Error, MessageOwner::Dialog);
     progress_.EndDialog();
     return WriteOutcome::Failed;
@@ -104,6 +112,10 @@ class Worker {
   WriteOutcome FailBoot(int statusId) {
     if (progress_.AbortRequested()) return CutOff();
     progress_.SetStatus(statusId);
+    WriteFailure failure;
+    failure.kind = WriteFailure::Kind::BootPhase;
+    failure.statusId = statusId;
+    progress_.Failed(failure);
     progress_.ShowMessage(LoadResString(kStrTransferFailed), MessageIcon::Error,
                           MessageOwner::Dialog);
     ClosePort();
@@ -243,6 +255,7 @@ class Worker {
           return ReportStepError(*error);
         }
       }
+      progress_.BlockDone(address, length, !erased);
       done += 12800;
       progress_.SetProgress(static_cast<int>(done / length));
     }
@@ -256,42 +269,55 @@ class Worker {
   bool Send(std::span<const std::uint8_t> bytes) { return port_->Write(bytes); }
   bool Send(std::uint8_t byte) { return port_->Write(std::span(&byte, 1)); }
 
+  static WriteFailure StepError(int kind, unsigned address, int step, int expected = 0,
+                                int received = 0) {
+    WriteFailure failure;
+    failure.kind = WriteFailure::Kind::Block;
+    failure.stepKind = kind;
+    failure.address = address;
+    failure.step = step;
+    failure.expected = expected;
+    failure.received = received;
+    return failure;
+  }
+
   // Writes one block, reads it back and confirms it; the first failed step, or nothing.
-  std::optional<StepError> ExchangeBlock(unsigned a, std::span<const std::uint8_t> block) {
+  std::optional<WriteFailure> ExchangeBlock(unsigned a, std::span<const std::uint8_t> block) {
     std::uint8_t answer = kAcknowledge;  // an acknowledgement that does not come counts as given
     const std::array<std::uint8_t, 3> address = {static_cast<std::uint8_t>(a & 0xFF),
                                                  static_cast<std::uint8_t>((a >> 8) & 0xFF),
                                                  static_cast<std::uint8_t>((a >> 16) & 0xFF)};
-    if (!Send(kBlockCommand)) return StepError{kStrKindSend, a, 1};
-    if (!Send(address)) return StepError{kStrKindSend, a, 2};
-    if (!SendAndWait(block)) return StepError{kStrKindSend, a, 3};
+    if (!Send(kBlockCommand)) return StepError(kStrKindSend, a, 1);
+    if (!Send(address)) return StepError(kStrKindSend, a, 2);
+    if (!SendAndWait(block)) return StepError(kStrKindSend, a, 3);
     std::uint8_t byte = 0;
     int n = port_->Read(std::span(&byte, 1));
-    if (n < 0) return StepError{kStrKindReceive, a, 4};
+    if (n < 0) return StepError(kStrKindReceive, a, 4);
     if (n == 1) answer = byte;
-    if (answer == kRefused) return StepError{kStrKindReceive, a, 5};
-    if (answer != kAcknowledge) return StepError{kStrKindReceive, a, 6};
+    if (answer == kRefused) return StepError(kStrKindReceive, a, 5);
+    if (answer != kAcknowledge) return StepError(kStrKindReceive, a, 6);
 
-    if (!Send(kReadBackCommand)) return StepError{kStrKindSend, a, 7};
+    if (!Send(kReadBackCommand)) return StepError(kStrKindSend, a, 7);
     std::array<std::uint8_t, 2> header{};
-    if (port_->Read(header) < 0) return StepError{kStrKindReceive, a, 8};
+    if (port_->Read(header) < 0) return StepError(kStrKindReceive, a, 8);
     for (unsigned i = 0; i < kBlockSize; ++i) {
       // A read-back byte that does not come is a failure of its own, never a match.
-      if (port_->Read(std::span(&byte, 1)) != 1) return StepError{kStrKindReceive, a, 9};
-      if (byte != block[i]) return StepError{kStrKindVerify, a + i, 10, block[i], byte};
+      if (port_->Read(std::span(&byte, 1)) != 1) return StepError(kStrKindReceive, a, 9);
+      if (byte != block[i]) return StepError(kStrKindVerify, a + i, 10, block[i], byte);
     }
 
-    if (!Send(kConfirmCommand)) return StepError{kStrKindSend, a, 11};
+    if (!Send(kConfirmCommand)) return StepError(kStrKindSend, a, 11);
     n = port_->Read(std::span(&byte, 1));
-    if (n < 0) return StepError{kStrKindReceive, a, 12};
+    if (n < 0) return StepError(kStrKindReceive, a, 12);
     if (n == 1) answer = byte;
-    if (answer == kRefused) return StepError{kStrKindSend, a, 13};
-    if (answer != kAcknowledge) return StepError{kStrKindSend, a, 14};
+    if (answer == kRefused) return StepError(kStrKindSend, a, 13);
+    if (answer != kAcknowledge) return StepError(kStrKindSend, a, 14);
     return std::nullopt;
   }
 
-  WriteOutcome ReportStepError(const StepError& e) {
-    progress_.ShowMessage(StepErrorText(e.kind, e.address, e.step, e.expected, e.received),
+  WriteOutcome ReportStepError(const WriteFailure& e) {
+    progress_.Failed(e);
+    progress_.ShowMessage(StepErrorText(e.stepKind, e.address, e.step, e.expected, e.received),
                           MessageIcon::Error, MessageOwner::Dialog);
     ClosePort();
     progress_.EndDialog();

@@ -1,15 +1,40 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "look/MessageIcon.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "writer/MotLoader.h"
 
 namespace romburn {
 
 using wendrix::MessageIcon;
 enum class MessageOwner { Dialog, NoWindow };
+
+// What stopped a write, for a progress that tells it in words of its own.
+struct WriteFailure {
+  enum class Kind {
+    TransferProgramFile,  // not loadable (fileError, fileLine), or no transfer program
+    FirmwareFile,         // not loadable (fileError, fileLine)
+    PortOpen,             // the port cannot be opened or set up (openError)
+    BootPhase,            // the boot ROM did not take the transfer program (statusId says how)
+    Block,                // a step of a block failed
+  };
+  Kind kind = Kind::Block;
+  MotError fileError = MotError::None;
+  std::size_t fileLine = 0;
+  wendrix::OpenError openError = wendrix::OpenError::None;
+  int statusId = 0;
+  // Block: the step (1 to 14) and its kind (string 231, 232 or 233); the block's address, or for
+  // a verify error the differing byte's, with the byte written and the byte read back.
+  int step = 0;
+  int stepKind = 0;
+  unsigned address = 0;
+  int expected = 0;
+  int received = 0;
+};
 
 // The progress dialog as the worker sees it. Each call is carried out by the dialog's thread
 // and returns when it is done; a message returns when the user has closed its box.
@@ -22,6 +47,11 @@ class WriterProgress {
   virtual void EndDialog() = 0;
   // Set once the dialog has been closed by the user, by any means.
   virtual bool AbortRequested() = 0;
+  // A block of the write phase is done: written and verified, or passed over as erased. `end`
+  // is the length of the write buffer. The dialog's bar follows SetProgress instead.
+  virtual void BlockDone(std::size_t /*address*/, std::size_t /*end*/, bool /*written*/) {}
+  // The write failed; told before the failure's message is shown.
+  virtual void Failed(const WriteFailure& /*failure*/) {}
 };
 
 // The two line settings of the writer's port.

@@ -119,6 +119,17 @@ bool HasRobotUsbLayout(std::span<const std::uint8_t> received) {
 
 }  // namespace
 
+int InfraredIndexOfChannel(int channel) {
+  for (int index = 0; index < kChannelCount; ++index) {
+    const std::string_view command = InfraredCommand(index);
+    if (InfraredChannel(static_cast<std::uint8_t>(command[0]),
+                        static_cast<std::uint8_t>(command[1])) == channel) {
+      return index;
+    }
+  }
+  return -1;
+}
+
 void ParseUsbReply(std::span<const std::uint8_t> received, LatestValues& latest) {
   // A float holds 0x00 or 0x3A as often as any other byte (1.0 is 3F 80 00 00, 46.5 is
   // 42 3A 00 00), which would end or split its token: a reply in the robot's own layout is

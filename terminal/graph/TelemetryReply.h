@@ -38,6 +38,9 @@ inline constexpr int kReceiveBufferSize = 1024;
 // The infrared request for a captured channel index; empty outside 0 to 8.
 std::string_view InfraredCommand(int channelIndex);
 
+// The captured channel index whose infrared request asks for `channel`; -1 for none.
+int InfraredIndexOfChannel(int channel);
+
 // Decodes a reply to a USB request (the bytes one read returned) into `latest`: a tag letter,
 // then ':' and a four-byte big-endian float per value, stored by the tag. A reply of exactly the
 // robot's layout for its tag (three values for "g", two for "l", "m", "o") is read at the values'

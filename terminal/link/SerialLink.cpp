@@ -6,8 +6,6 @@
 #include <array>
 #include <cstdint>
 
-#include "terminal/text/TerminalStrings.h"
-
 namespace kolvasko {
 namespace {
 
@@ -28,31 +26,10 @@ constexpr std::int64_t kAfterAttemptMs = 2;
 constexpr std::int64_t kAroundReconnectMs = 10;
 constexpr std::int64_t kBeforeTimeOutMs = 1;
 
-// The group that owns the device at `path`; "dialout", the usual owner of serial devices, when
-// it cannot be found.
-std::string OwningGroupName(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    if (const group* owner = getgrgid(info.st_gid); owner != nullptr) return owner->gr_name;
-  }
-  return "dialout";
-}
-
-std::string Substitute(std::string text, std::string_view marker, const std::string& value) {
-  if (const auto at = text.find(marker); at != std::string::npos)
-    text.replace(at, marker.size(), value);
-  return text;
-}
-
-// What the user reads when the port cannot be opened: the plain message, and for a device the
-// user may not open, which device and which group to join.
-std::string OpenFailureText(const std::string& path, wendrix::OpenError error) {
-  std::string text = Text(kStrPortOpenFailed);
-  if (error == wendrix::OpenError::PermissionDenied) {
-    const std::string hint = Substitute(Text(kStrPortPermissionHint), "%1", path);
-    text += "\n\n" + Substitute(hint, "%2", OwningGroupName(path));
-  }
-  return text;
+LinkFailure Failure(LinkFailure::Kind kind, const std::string& port = {},
+                    wendrix::OpenError openError = wendrix::OpenError::None) {
+  const bool denied = openError == wendrix::OpenError::PermissionDenied;
+  return {kind, port, openError, denied ? OwningGroupName(port) : std::string()};
 }
 
 // The echo of a command: its text without CR, LF and ">".
@@ -65,6 +42,14 @@ std::string EchoText(std::string_view command) {
 }
 
 }  // namespace
+
+std::string OwningGroupName(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    if (const group* owner = getgrgid(info.st_gid); owner != nullptr) return owner->gr_name;
+  }
+  return "dialout";
+}
 
 HandshakeFailureCounter& HandshakeFailureCounter::Process() {
   static HandshakeFailureCounter counter;
@@ -85,8 +70,13 @@ wendrix::LineSettings SerialLink::TerminalLineSettings() {
 
 std::unique_ptr<wendrix::SerialPort> SerialLink::OpenSerialPort(const std::string& name) {
   wendrix::OpenResult result = opener_.Open(name, TerminalLineSettings());
+  lastOpenName_ = name;
   lastOpenError_ = result.error;
   return std::move(result.port);
+}
+
+LinkFailure SerialLink::LastOpenFailure() const {
+  return Failure(LinkFailure::Kind::CannotOpen, lastOpenName_, lastOpenError_);
 }
 
 void SerialLink::ClosePort() { port_.reset(); }
@@ -94,7 +84,7 @@ void SerialLink::ClosePort() { port_.reset(); }
 void SerialLink::ReopenPort() {
   ClosePort();
   if (!host_.PortChosen()) {
-    host_.ShowError(Text(kStrSelectPort));
+    host_.ShowLinkFailure(Failure(LinkFailure::Kind::NoPortChosen));
     return;
   }
   port_ = OpenSerialPort(host_.SelectedPortName());
@@ -111,14 +101,14 @@ void SerialLink::TogglePort() {
   host_.EnableOperationControls(false);
   host_.TakeFormValues();
   if (!host_.PortChosen()) {
-    host_.ShowError(Text(kStrSelectPort));
+    host_.ShowLinkFailure(Failure(LinkFailure::Kind::NoPortChosen));
     host_.EnableOperationControls(true);
     return;
   }
   const std::string name = host_.SelectedPortName();
   port_ = OpenSerialPort(name);
   if (!port_) {
-    host_.ShowError(OpenFailureText(name, lastOpenError_));
+    host_.ShowLinkFailure(LastOpenFailure());
     host_.EnableOperationControls(true);
     return;
   }
@@ -132,7 +122,7 @@ void SerialLink::TogglePort() {
       return;
     }
     if (handshakeFailures_->Add() > kHandshakeBudget) {
-      host_.ShowError(Text(kStrNoBoard));
+      host_.ShowLinkFailure(Failure(LinkFailure::Kind::BoardSilent, name));
       ClosePort();
       host_.EnableOperationControls(true);
       return;

@@ -11,6 +11,10 @@
 
 namespace kolvasko {
 
+// The group that owns the device at `path`, which a user must join to open it; "dialout", the
+// usual owner of serial devices, when it cannot be found.
+std::string OwningGroupName(const std::string& path);
+
 // The count of connect handshakes that met silence. One counter serves the whole process and is
 // never reset, so the retry budget it grants is spent once per run of the terminal.
 class HandshakeFailureCounter {
@@ -53,6 +57,8 @@ class SerialLink {
   std::optional<std::string> SendCommand(std::string_view command);
   // Opens the selected port again, without handshake (telemetry side).
   void ReopenPort();
+  // Why the last open failed: a reopen tells its host nothing, so a host that reports it asks.
+  LinkFailure LastOpenFailure() const;
 
   // Test-only: counts silent handshakes in `counter` instead of the process's counter, so each
   // test starts from a fresh budget.
@@ -65,6 +71,7 @@ class SerialLink {
   wendrix::PortOpener& opener_;
   wendrix::Clock& clock_;
   std::unique_ptr<wendrix::SerialPort> port_;
+  std::string lastOpenName_;
   wendrix::OpenError lastOpenError_ = wendrix::OpenError::None;
   HandshakeFailureCounter* handshakeFailures_ = &HandshakeFailureCounter::Process();
 };

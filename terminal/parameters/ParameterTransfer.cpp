@@ -34,40 +34,19 @@ std::optional<std::string> ReadReply(wendrix::SerialPort& port) {
   return text;
 }
 
-// The steps of a write from the wake-up on; false (after its message) at the first that fails.
-bool SendImage(MainWindow& window, SerialLink& link, const ParameterImage& image) {
-  FormControls& form = window.Form();
-  form.SetProgress(2);
-  link.Port()->Write("\r\n");
-  if (!ReadReply(*link.Port())) {
-    window.ShowError(Text(kStrNoCommA));
-    return false;
+// The terminal's message for a failed write: strings 104, 114, 105 and 121 with the error text.
+std::string ImageWriteFailureText(const ImageWriteFailure& failure) {
+  switch (failure.step) {
+    case ImageWriteFailure::Step::WakeUp:
+      return Text(kStrNoCommA);
+    case ImageWriteFailure::Step::EmptyLine:
+      return Text(kStrNoCommD) + failure.error;
+    case ImageWriteFailure::Step::Block:
+      return Text(kStrNoCommB) + " " + std::to_string(failure.block) + " " + failure.error;
+    case ImageWriteFailure::Step::Closing:
+      break;
   }
-  form.SetProgress(3);
-  if (auto error = link.SendCommand("\r\n")) {
-    window.ShowError(Text(kStrNoCommD) + *error);
-    return false;
-  }
-  for (int k = 0; k < kBlocks; ++k) {
-    if (auto error = link.SendCommand(MemoryWriteCommand(image, kBlockBytes * k))) {
-      window.ShowError(Text(kStrNoCommB) + " " + std::to_string(k) + " " + *error);
-      return false;
-    }
-    link.TimeSource().SleepMs(kAfterBlockMs);
-    form.SetProgress(k + 4);
-  }
-  if (auto error = link.SendCommand("\r\n")) {
-    window.ShowError(Text(kStrNoCommD) + *error);
-    return false;
-  }
-  form.SetProgress(9);
-  if (auto error = link.SendCommand("f M\r\n")) {
-    window.ShowError(Text(kStrNoCommF) + *error);
-    return false;
-  }
-  form.SetProgress(10);
-  window.ShowFormValues();
-  return true;
+  return Text(kStrNoCommF) + failure.error;
 }
 
 }  // namespace
@@ -103,6 +82,39 @@ std::optional<ParameterImage> ParseReadReply(std::string_view reply) {
   return image;
 }
 
+std::optional<ImageWriteFailure> SendParameterImage(SerialLink& link, const ParameterImage& image,
+                                                    const std::function<void(int)>& progress) {
+  using Step = ImageWriteFailure::Step;
+  progress(2);
+  link.Port()->Write("\r\n");
+  if (!ReadReply(*link.Port())) return ImageWriteFailure{Step::WakeUp, 0, {}};
+  progress(3);
+  if (auto error = link.SendCommand("\r\n")) return ImageWriteFailure{Step::EmptyLine, 0, *error};
+  for (int k = 0; k < kBlocks; ++k) {
+    if (auto error = link.SendCommand(MemoryWriteCommand(image, kBlockBytes * k))) {
+      return ImageWriteFailure{Step::Block, k, *error};
+    }
+    link.TimeSource().SleepMs(kAfterBlockMs);
+    progress(k + 4);
+  }
+  if (auto error = link.SendCommand("\r\n")) return ImageWriteFailure{Step::EmptyLine, 0, *error};
+  progress(9);
+  if (auto error = link.SendCommand("f M\r\n")) return ImageWriteFailure{Step::Closing, 0, *error};
+  progress(10);
+  return std::nullopt;
+}
+
+std::optional<ParameterImage> ReadParameterImage(SerialLink& link) {
+  for (int repeats = 0; repeats <= kMaxReadRepeats; ++repeats) {
+    link.Port()->Write("r 0 20\r\n");
+    const std::optional<std::string> reply = ReadReply(*link.Port());
+    if (!reply) return std::nullopt;
+    link.TimeSource().SleepMs(kAfterReadReplyMs);
+    if (auto image = ParseReadReply(*reply)) return image;
+  }
+  return std::nullopt;
+}
+
 void WriteParameters(MainWindow& window, SerialLink& link) {
   window.TakeFormValues();
   window.EnableOperationControls(false);
@@ -116,7 +128,14 @@ void WriteParameters(MainWindow& window, SerialLink& link) {
   if (link.Port() != nullptr) {
     ReadGainSetFromForm(window);
     if (const auto image = EncodeParameterImage(window.Gains())) {
-      written = SendImage(window, link, *image);
+      const auto failure =
+          SendParameterImage(link, *image, [&form](int position) { form.SetProgress(position); });
+      if (failure) {
+        window.ShowError(ImageWriteFailureText(*failure));
+      } else {
+        window.ShowFormValues();
+      }
+      written = !failure;
     } else {
       window.ShowError(Text(kStrOutOfRange));
     }
@@ -136,21 +155,12 @@ void ReadParameters(MainWindow& window, SerialLink& link) {
     window.EnableOperationControls(true);
     return;
   }
-  std::optional<ParameterImage> image;
-  for (int repeats = 0; !image; ++repeats) {
-    std::optional<std::string> reply;
-    if (repeats <= kMaxReadRepeats) {
-      link.Port()->Write("r 0 20\r\n");
-      reply = ReadReply(*link.Port());
-    }
-    if (!reply) {
-      window.ShowError(Text(kStrNoComm));
-      link.ClosePort();
-      window.EnableOperationControls(true);
-      return;
-    }
-    link.TimeSource().SleepMs(kAfterReadReplyMs);
-    image = ParseReadReply(*reply);
+  const std::optional<ParameterImage> image = ReadParameterImage(link);
+  if (!image) {
+    window.ShowError(Text(kStrNoComm));
+    link.ClosePort();
+    window.EnableOperationControls(true);
+    return;
   }
   window.Gains() = DecodeParameterImage(*image);
   ShowGainSet(window);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,29 @@ std::string MemoryWriteCommand(const ParameterImage& image, int address);
 // contain "0 20", and the characters between its first and second CR must be exactly 64
 // hexadecimal digit pairs. nullopt for any other reply.
 std::optional<ParameterImage> ParseReadReply(std::string_view reply);
+
+// Where a parameter write through the connected link stopped.
+struct ImageWriteFailure {
+  enum class Step {
+    WakeUp,     // the wake-up "\r\n" got no answer at all
+    EmptyLine,  // the empty-line command before or after the blocks failed
+    Block,      // the memory write of block `block` (0 to 3) failed
+    Closing,    // "f M" failed
+  };
+  Step step = Step::WakeUp;
+  int block = 0;
+  std::string error;  // the command exchange's error text, "TimeOut" or "Buffer over"
+};
+
+// The wire part of a write, on a connected link: the wake-up, "\r\n", the four memory writes,
+// "\r\n" and "f M". `progress` is told the positions 2 to 10 as the steps pass. Nothing on the
+// first failure; the blocks before it stay written in the robot.
+std::optional<ImageWriteFailure> SendParameterImage(SerialLink& link, const ParameterImage& image,
+                                                    const std::function<void(int)>& progress);
+// The wire part of a read, on a connected link: "r 0 20" until a valid reply comes, 100 ms after
+// each reply. Nothing when the robot stays silent, or keeps answering with something that is no
+// read reply.
+std::optional<ParameterImage> ReadParameterImage(SerialLink& link);
 
 // Button 1001 "読み込み": reads the 32-byte parameter block from the robot into the form.
 void ReadParameters(MainWindow& window, SerialLink& link);

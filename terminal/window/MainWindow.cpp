@@ -4,6 +4,34 @@
 #include "terminal/window/ControlIds.h"
 
 namespace kolvasko {
+namespace {
+
+std::string Substitute(std::string text, std::string_view marker, const std::string& value) {
+  if (const auto at = text.find(marker); at != std::string::npos)
+    text.replace(at, marker.size(), value);
+  return text;
+}
+
+// Strings 108, 110 and 109; for a device the user may not open, 110 names the device and the
+// group to join.
+std::string LinkFailureText(const LinkFailure& failure) {
+  switch (failure.kind) {
+    case LinkFailure::Kind::NoPortChosen:
+      return Text(kStrSelectPort);
+    case LinkFailure::Kind::BoardSilent:
+      return Text(kStrNoBoard);
+    case LinkFailure::Kind::CannotOpen:
+      break;
+  }
+  std::string text = Text(kStrPortOpenFailed);
+  if (failure.openError == wendrix::OpenError::PermissionDenied) {
+    const std::string hint = Substitute(Text(kStrPortPermissionHint), "%1", failure.port);
+    text += "\n\n" + Substitute(hint, "%2", failure.owningGroup);
+  }
+  return text;
+}
+
+}  // namespace
 
 void MainWindow::EnableOperationControls(bool on) {
   operationControlsOn_ = on;
@@ -19,6 +47,10 @@ void MainWindow::ApplyGraphButtonRule() {
 
 void MainWindow::ShowError(const std::string& text) {
   ui_.ShowMessage(text, Text(kStrErrorCaption), MessageIcon::None);
+}
+
+void MainWindow::ShowLinkFailure(const LinkFailure& failure) {
+  ShowError(LinkFailureText(failure));
 }
 
 void MainWindow::SetModified(int flag) {

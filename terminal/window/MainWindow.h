@@ -58,7 +58,9 @@ class MainWindow : public LinkHost {
     return values_.typedPort.empty() ? form_.PortEntry(values_.portIndex) : values_.typedPort;
   }
   // A message box with the error caption and no icon.
-  void ShowError(const std::string& text) override;
+  void ShowError(const std::string& text);
+  // The terminal's message for the failure, as ShowError shows it.
+  void ShowLinkFailure(const LinkFailure& failure) override;
 
   int Modified() const { return modified_; }
   // Stores the mark and rebuilds the title: string 116, the current file's name, "*" if set.
