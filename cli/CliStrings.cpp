@@ -1,0 +1,101 @@
+#include "cli/CliStrings.h"
+
+#include <map>
+
+namespace wendrix::cli {
+
+const std::string& CliText(int id) {
+  static const std::map<int, std::string> table = {
+      {kCliHelpFooter,
+       "Exit codes: 0 done, 1 differences (diff), 2 usage, 3 link failure (port or board),\n"
+       "4 file failure, 5 verify failure (read-back differs), 130 interrupted (Ctrl-C)."},
+      {kCliHelpPorts, "List serial ports: device path, description, USB id"},
+      {kCliHelpRead, "Read the 15 parameters in the parameter-file format"},
+      {kCliHelpWrite, "Write a parameter file: show what changes, write, read back and verify"},
+      {kCliHelpDiff, "Compare the robot with a parameter file, one line per key that differs"},
+      {kCliHelpLog, "Log live telemetry to a CSV file until --seconds pass or Ctrl-C"},
+      {kCliHelpFlash, "Write a firmware through the board's boot mode, every block verified"},
+      {kCliHelpBootMode,
+       "Put the board into boot mode first: power it off and unplug the cable, then plug the\n"
+       "cable in again while holding the robot's button, and keep the button pressed until\n"
+       "the write ends. Ctrl-C stops after the block in progress."},
+      {kCliNoPorts, "no serial ports found"},
+      {kCliPortCannotOpen, "%1: cannot open the port"},
+      {kCliPortNotFound, "%1: cannot open the port: no such device"},
+      {kCliPortBusy, "%1: cannot open the port: in use by another program"},
+      {kCliPortPermission,
+       "%1: cannot open the port: permission denied; add this user to the group %2 and log in "
+       "again"},
+      {kCliPortPathTooLong, "%1: cannot open the port: the path is too long"},
+      {kCliPortSettings, "%1: cannot open the port: the line settings cannot be applied"},
+      {kCliBoardSilent, "%1: the CPU board does not answer"},
+      {kCliReadNoReply, "%1: the robot gave no parameter block in answer to the read"},
+      {kCliWriteWakeUp, "%1: write failed: no answer to the wake-up"},
+      {kCliWriteEmptyLine, "%1: write failed: no prompt for an empty line (%2)"},
+      {kCliWriteBlock, "%1: write failed at block %2 (%3)"},
+      {kCliWriteClosing, "%1: write failed at the closing command (%2)"},
+      {kCliFileCannotRead, "%1: cannot read the file"},
+      {kCliFileCannotWrite, "%1: cannot write the file"},
+      {kCliValueOutOfRange, "%1: %2 is out of range"},
+      {kCliChanged, "%1: %2 -> %3"},
+      {kCliNoChanges, "no changes: the robot already holds these values"},
+      {kCliDryRun, "dry run: nothing written"},
+      {kCliWritten, "written and verified"},
+      {kCliVerifyFailed, "%1: verify failed: byte 0x%2 reads back %3, written %4"},
+      {kCliDiffers, "%1: robot %2, file %3"},
+      {kCliSaved, "saved %1"},
+      {kCliLogChannelsUnknown, "--channels: unknown channel %1 (channels: %2)"},
+      {kCliLogInfraredOneChannel, "--route ir polls one channel: give exactly one in --channels"},
+      {kCliLogCannotCreate, "%1: cannot create the log file"},
+      {kCliLogWriteFailed, "%1: cannot write the log file; logging stopped"},
+      {kCliLogPortLost, "%1: the port was lost"},
+      {kCliLogRowLimit, "the log holds the most rows a file may; logging stopped"},
+      {kCliLogProgress, "%1 rows, %2 s%3"},
+      {kCliLogDone, "%1 rows in %2 s: %3"},
+      {kCliMotCannotOpen, "%1: cannot read the file"},
+      {kCliMotNotARecord, "%1: line %2 is no S-record"},
+      {kCliMotMalformed, "%1: line %2 holds a character that is no hexadecimal digit"},
+      {kCliMotShortLine, "%1: line %2 ends before its record does"},
+      {kCliMotBadCount, "%1: line %2 has a wrong byte count"},
+      {kCliMotBadChecksum, "%1: line %2 has a wrong checksum"},
+      {kCliMotBeyondImage, "%1: line %2 writes beyond 0x0FFFFF"},
+      {kCliMotNoData, "%1: the file holds no data to write"},
+      {kCliNoTransferProgram,
+       "%1: no transfer program (it must start at 0xF780 and hold less than 64 KiB)"},
+      {kCliBootPreparing, "boot mode: matching the bit rate"},
+      {kCliBootHandshakeDone, "boot mode: the boot ROM answered"},
+      {kCliBootSendingProgram, "boot mode: sending the transfer program"},
+      {kCliBootProgramRunning, "boot mode: the transfer program runs"},
+      {kCliBootWriting, "writing the firmware"},
+      {kCliBootBurstFailed, "%1: boot mode: cannot send to the board"},
+      {kCliBootNoAnswer, "%1: boot mode: no answer from the board; is it in boot mode?"},
+      {kCliBootWrongAnswer, "%1: boot mode: the board gave an unexpected answer"},
+      {kCliBootProgramFailed, "%1: boot mode: the transfer program did not arrive intact"},
+      {kCliStepSend, "send"},
+      {kCliStepReceive, "receive"},
+      {kCliStepVerify, "verify"},
+      {kCliStepFailed, "%1: %2 error at address 0x%3, step %4%5"},
+      {kCliVerifyBytes, ": written %1, read back %2"},
+      {kCliFlashProgress, "%1%  0x%2  %3 B/s  %4 s left"},
+      {kCliFlashDone, "firmware written and verified: %1 blocks, %2 bytes in %3 s"},
+      {kCliFlashInterrupted,
+       "interrupted after the block at 0x%1: the board holds part of the firmware; write it "
+       "again"},
+  };
+  static const std::string empty;
+  const auto it = table.find(id);
+  return it == table.end() ? empty : it->second;
+}
+
+std::string Format(int id, std::initializer_list<std::string> args) {
+  std::string text = CliText(id);
+  int number = 1;
+  for (const std::string& arg : args) {
+    const std::string marker = "%" + std::to_string(number++);
+    if (const auto at = text.find(marker); at != std::string::npos)
+      text.replace(at, marker.size(), arg);
+  }
+  return text;
+}
+
+}  // namespace wendrix::cli

@@ -1,0 +1,263 @@
+#include "cli/FlashCommand.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "cli/CliLinkHost.h"
+#include "cli/CliStrings.h"
+#include "cli/ExitCodes.h"
+#include "cli/Json.h"
+#include "terminal/link/SerialLink.h"
+#include "writer/WriteWorker.h"
+#include "writer/WriterPaths.h"
+#include "writer/WriterStrings.h"
+
+namespace wendrix::cli {
+namespace {
+
+using romburn::WriteFailure;
+
+constexpr std::int64_t kRedrawEveryMs = 100;  // the progress line on a terminal
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*x", digits, value);
+  return text;
+}
+
+std::string Decimal(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string FileFailureMessage(const std::string& path, const WriteFailure& failure) {
+  const std::string line = std::to_string(failure.fileLine);
+  switch (failure.fileError) {
+    case romburn::MotError::CannotOpen:
+      return Format(kCliMotCannotOpen, {path});
+    case romburn::MotError::NotARecord:
+      return Format(kCliMotNotARecord, {path, line});
+    case romburn::MotError::Malformed:
+      return Format(kCliMotMalformed, {path, line});
+    case romburn::MotError::ShortLine:
+      return Format(kCliMotShortLine, {path, line});
+    case romburn::MotError::BadCount:
+      return Format(kCliMotBadCount, {path, line});
+    case romburn::MotError::BadChecksum:
+      return Format(kCliMotBadChecksum, {path, line});
+    case romburn::MotError::BeyondImage:
+      return Format(kCliMotBeyondImage, {path, line});
+    case romburn::MotError::NoData:
+      return Format(kCliMotNoData, {path});
+    case romburn::MotError::None:
+      break;
+  }
+  // The file loaded, but it is no transfer program.
+  return Format(kCliNoTransferProgram, {path});
+}
+
+std::string TransferProgramPath(const FlashRequest& request) {
+  return request.transferProgram.empty() ? romburn::InstalledTransferProgramPath()
+                                         : request.transferProgram;
+}
+
+int StepKindText(int stepKind) {
+  switch (stepKind) {
+    case romburn::kStrKindSend:
+      return kCliStepSend;
+    case romburn::kStrKindReceive:
+      return kCliStepReceive;
+    default:
+      return kCliStepVerify;
+  }
+}
+
+// The writer's worker as `wendrix` shows it: status lines and a progress bar on stderr, the
+// failure in English with its exit code.
+class CliProgress final : public romburn::WriterProgress {
+ public:
+  CliProgress(const FlashRequest& request, const CommonOptions& options, CliEnvironment& env)
+      : request_(request), options_(options), env_(env) {}
+
+  void SetStatus(int stringId) override {
+    if (stringId == romburn::kStrStatusWriting) writeStartMs_ = env_.clock.NowMs();
+    const std::optional<int> text = StatusText(stringId);
+    if (text && Chatty()) env_.err << CliText(*text) << '\n';
+  }
+  void SetProgress(int) override {}
+  // The worker's boxes are the dialog's: their content reaches `wendrix` through Failed, and the
+  // board must already be in boot mode when the command starts (its --help says so).
+  void ShowMessage(const std::string&, romburn::MessageIcon, romburn::MessageOwner) override {}
+  void EndDialog() override {}
+  bool AbortRequested() override { return env_.interrupted; }
+
+  void BlockDone(std::size_t address, std::size_t end, bool written) override {
+    lastBlock_ = address;
+    (written ? blocksWritten_ : blocksSkipped_) += 1;
+    if (written) bytesWritten_ += 128;
+    const std::int64_t now = env_.clock.NowMs();
+    const std::size_t done = address + 128;
+    const int percent = static_cast<int>(100 * done / end);
+    if (!Chatty()) return;
+    const bool last = done >= end;
+    if (env_.errIsTerminal) {
+      if (!last && now - shownAtMs_ < kRedrawEveryMs) return;
+    } else if (!last && percent / 10 == shownPercent_ / 10) {
+      return;
+    }
+    shownAtMs_ = now;
+    shownPercent_ = percent;
+    const double seconds = static_cast<double>(now - writeStartMs_) / 1000.0;
+    const double rate = seconds > 0 ? static_cast<double>(bytesWritten_) / seconds : 0.0;
+    const double left = static_cast<double>(end - done) * seconds / static_cast<double>(done);
+    const std::string line =
+        Format(kCliFlashProgress, {std::to_string(percent), Hex(static_cast<unsigned>(address), 6),
+                                   Decimal(rate, 0), Decimal(left, 1)});
+    if (env_.errIsTerminal) {
+      env_.err << '\r' << Bar(percent) << ' ' << line << "\x1b[K" << (last ? "\n" : "")
+               << std::flush;
+    } else {
+      env_.err << line << '\n';
+    }
+  }
+
+  void Failed(const WriteFailure& failure) override { failure_ = failure; }
+
+  // The exit code for the worker's outcome, after telling it.
+  int Finish(romburn::WriteOutcome outcome) {
+    JsonObject json;
+    json.Add("port", request_.port).Add("firmware", request_.firmware);
+    json.Add("blocks_written", static_cast<long long>(blocksWritten_))
+        .Add("blocks_skipped", static_cast<long long>(blocksSkipped_))
+        .Add("bytes_written", static_cast<long long>(bytesWritten_));
+    int code = kExitDone;
+    if (outcome == romburn::WriteOutcome::Finished) {
+      const double seconds = static_cast<double>(env_.clock.NowMs() - writeStartMs_) / 1000.0;
+      json.Add("result", "done").AddRaw("write_seconds", Decimal(seconds, 3));
+      if (!options_.quiet && !options_.json) {
+        env_.err << Format(kCliFlashDone, {std::to_string(blocksWritten_),
+                                           std::to_string(bytesWritten_), Decimal(seconds, 1)})
+                 << '\n';
+      }
+    } else if (failure_) {
+      const std::string message = FailureMessage(*failure_);
+      Complain(env_.err, message);
+      code = FailureCode(*failure_);
+      json.Add("result", "failed").Add("error", message);
+      if (failure_->kind == WriteFailure::Kind::Block) {
+        json.Add("step", failure_->step).Add("address", "0x" + Hex(failure_->address, 6));
+      }
+    } else {
+      // Ctrl-C: before the write phase nothing was written; in it, whole blocks only.
+      const std::string message =
+          Format(kCliFlashInterrupted, {Hex(static_cast<unsigned>(lastBlock_), 6)});
+      Complain(env_.err, message);
+      code = kExitInterrupted;
+      json.Add("result", "interrupted");
+    }
+    if (options_.json) env_.out << json.Text() << '\n';
+    return code;
+  }
+
+ private:
+  bool Chatty() const { return !options_.quiet && !options_.json; }
+
+  static std::optional<int> StatusText(int stringId) {
+    switch (stringId) {
+      case romburn::kStrStatusPreparing:
+        return kCliBootPreparing;
+      case romburn::kStrStatusHandshakeDone:
+        return kCliBootHandshakeDone;
+      case romburn::kStrStatusSendingProgram:
+        return kCliBootSendingProgram;
+      case romburn::kStrStatusProgramRunning:
+        return kCliBootProgramRunning;
+      case romburn::kStrStatusWriting:
+        return kCliBootWriting;
+      default:
+        return std::nullopt;  // the failures, which Failed tells
+    }
+  }
+
+  static std::string Bar(int percent) {
+    constexpr int kWidth = 30;
+    const int filled = percent * kWidth / 100;
+    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(kWidth - filled), '.') + "]";
+  }
+
+  std::string FailureMessage(const WriteFailure& failure) const {
+    const std::string& port = request_.port;
+    switch (failure.kind) {
+      case WriteFailure::Kind::TransferProgramFile:
+        return FileFailureMessage(TransferProgramPath(request_), failure);
+      case WriteFailure::Kind::FirmwareFile:
+        return FileFailureMessage(request_.firmware, failure);
+      case WriteFailure::Kind::PortOpen: {
+        kolvasko::LinkFailure link;
+        link.kind = kolvasko::LinkFailure::Kind::CannotOpen;
+        link.port = port;
+        link.openError = failure.openError;
+        link.owningGroup = kolvasko::OwningGroupName(port);
+        return LinkFailureMessage(link);
+      }
+      case WriteFailure::Kind::BootPhase:
+        switch (failure.statusId) {
+          case romburn::kStrStatusBurstFailed:
+            return Format(kCliBootBurstFailed, {port});
+          case romburn::kStrStatusNoAnswer:
+            return Format(kCliBootNoAnswer, {port});
+          case romburn::kStrStatusWrongAnswer:
+            return Format(kCliBootWrongAnswer, {port});
+          default:
+            return Format(kCliBootProgramFailed, {port});
+        }
+      case WriteFailure::Kind::Block:
+        break;
+    }
+    const std::string bytes =
+        failure.stepKind == romburn::kStrKindVerify
+            ? Format(kCliVerifyBytes, {Hex(static_cast<unsigned>(failure.expected), 2),
+                                       Hex(static_cast<unsigned>(failure.received), 2)})
+            : "";
+    return Format(kCliStepFailed, {port, CliText(StepKindText(failure.stepKind)),
+                                   Hex(failure.address, 6), std::to_string(failure.step), bytes});
+  }
+
+  static int FailureCode(const WriteFailure& failure) {
+    switch (failure.kind) {
+      case WriteFailure::Kind::TransferProgramFile:
+      case WriteFailure::Kind::FirmwareFile:
+        return kExitFile;
+      case WriteFailure::Kind::Block:
+        return failure.stepKind == romburn::kStrKindVerify ? kExitVerify : kExitLink;
+      case WriteFailure::Kind::PortOpen:
+      case WriteFailure::Kind::BootPhase:
+        break;
+    }
+    return kExitLink;
+  }
+
+  const FlashRequest& request_;
+  const CommonOptions& options_;
+  CliEnvironment& env_;
+  std::optional<WriteFailure> failure_;
+  std::int64_t writeStartMs_ = 0;
+  std::int64_t shownAtMs_ = 0;
+  int shownPercent_ = -1;
+  std::size_t lastBlock_ = 0;
+  std::size_t blocksWritten_ = 0;
+  std::size_t blocksSkipped_ = 0;
+  std::size_t bytesWritten_ = 0;
+};
+
+}  // namespace
+
+int FlashCommand(const FlashRequest& request, const CommonOptions& options, CliEnvironment& env) {
+  const romburn::WriteJob job{request.port, request.firmware, TransferProgramPath(request)};
+  CliProgress progress(request, options, env);
+  return progress.Finish(romburn::WriteWorker(job, env.opener, env.clock, progress));
+}
+
+}  // namespace wendrix::cli

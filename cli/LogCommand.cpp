@@ -1,0 +1,166 @@
+#include "cli/LogCommand.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "cli/CliLinkHost.h"
+#include "cli/CliStrings.h"
+#include "cli/ExitCodes.h"
+#include "terminal/graph/LiveViewShared.h"
+#include "terminal/graph/SampleLog.h"
+#include "terminal/graph/TelemetryPoller.h"
+#include "terminal/link/SerialLink.h"
+
+namespace wendrix::cli {
+namespace {
+
+using kolvasko::ChannelFlags;
+using kolvasko::kChannelCount;
+using kolvasko::kChannelNames;
+
+constexpr std::int64_t kTickPeriodMs = 20;
+constexpr std::int64_t kProgressEveryMs = 250;         // on a terminal
+constexpr std::int64_t kPlainProgressEveryMs = 10000;  // as lines, elsewhere
+
+// The poller's port: the link's own, closed and reopened without a handshake as in a live view.
+class LinkPort final : public kolvasko::PollerPort {
+ public:
+  explicit LinkPort(kolvasko::SerialLink& link) : link_(link) {}
+  SerialPort* Port() override { return link_.Port(); }
+  void ClosePort() override { link_.ClosePort(); }
+  void ReopenPort() override { link_.ReopenPort(); }
+
+ private:
+  kolvasko::SerialLink& link_;
+};
+
+std::string AllChannelNames() {
+  std::string names;
+  for (const char* name : kChannelNames) names.append(names.empty() ? "" : ",").append(name);
+  return names;
+}
+
+// The channels named in `list` ("all", or names joined by ","); the first unknown name instead.
+std::optional<ChannelFlags> ParseChannels(const std::string& list, std::string& unknown) {
+  ChannelFlags on{};
+  if (list == "all") {
+    on.fill(true);
+    return on;
+  }
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t end = std::min(list.find(',', start), list.size());
+    const std::string name = list.substr(start, end - start);
+    bool found = false;
+    for (int k = 0; k < kChannelCount; ++k) {
+      if (name == kChannelNames[static_cast<std::size_t>(k)])
+        on[static_cast<std::size_t>(k)] = found = true;
+    }
+    if (!found) {
+      unknown = name;
+      return std::nullopt;
+    }
+    start = end + 1;
+  }
+  return on;
+}
+
+std::string Seconds(std::int64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(ms) / 1000.0);
+  return text;
+}
+
+}  // namespace
+
+int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvironment& env) {
+  std::string unknown;
+  const std::optional<ChannelFlags> channels = ParseChannels(request.channels, unknown);
+  if (!channels) {
+    Complain(env.err, Format(kCliLogChannelsUnknown, {unknown, AllChannelNames()}));
+    return kExitUsage;
+  }
+  const bool infrared = request.route == "ir";
+  int capturedChannel = 0;
+  if (infrared) {
+    int count = 0;
+    for (int k = 0; k < kChannelCount; ++k) {
+      if ((*channels)[static_cast<std::size_t>(k)]) {
+        ++count;
+        capturedChannel = kolvasko::InfraredIndexOfChannel(k);
+      }
+    }
+    if (count != 1) {
+      Complain(env.err, CliText(kCliLogInfraredOneChannel));
+      return kExitUsage;
+    }
+  }
+
+  // The port first: a file that is there is emptied only for a log that can start.
+  CliLinkHost host(request.port, env.err);
+  kolvasko::SerialLink link(host, env.opener, env.clock);
+  link.ReopenPort();
+  if (link.Port() == nullptr) {
+    Complain(env.err, LinkFailureMessage(link.LastOpenFailure()));
+    return kExitLink;
+  }
+  kolvasko::SampleLog log;
+  log.Open(true, request.output, kolvasko::CreateLogFile);
+  if (log.Failed()) {
+    Complain(env.err, Format(kCliLogCannotCreate, {request.output}));
+    return kExitFile;
+  }
+
+  kolvasko::LiveViewShared shared;
+  kolvasko::GraphSettings settings;
+  settings.channelOn = *channels;
+  shared.SetSettings(settings);
+  shared.SetRouteRadio(infrared ? 1 : 0);
+  kolvasko::LatestValues latest;
+  const std::atomic<bool> run{true};
+  LinkPort port(link);
+  kolvasko::PollerContext context{port, shared, latest, capturedChannel, run};
+
+  const std::int64_t start = env.clock.NowMs();
+  const std::int64_t limitMs = static_cast<std::int64_t>(request.seconds * 1000.0);
+  std::int64_t shownAt = start;
+  int code = kExitDone;
+  while (!env.interrupted && (limitMs <= 0 || env.clock.NowMs() - start < limitMs)) {
+    env.clock.SleepUntilNextMultiple(kTickPeriodMs);
+    if (kolvasko::PollTick(context) == kolvasko::TickOutcome::PollerEnds) {
+      Complain(env.err, Format(kCliLogPortLost, {request.port}));
+      code = kExitLink;
+      break;
+    }
+    log.AppendRow(shared.LatestRow());
+    if (log.Failed()) {
+      Complain(env.err, Format(kCliLogWriteFailed, {request.output}));
+      code = kExitFile;
+      break;
+    }
+    if (log.Full()) {
+      Complain(env.err, CliText(kCliLogRowLimit));
+      break;
+    }
+    const std::int64_t now = env.clock.NowMs();
+    if (!options.quiet &&
+        now - shownAt >= (env.errIsTerminal ? kProgressEveryMs : kPlainProgressEveryMs)) {
+      shownAt = now;
+      const std::string status = shared.Status() == "OK" ? "" : "  (no data)";
+      env.err << (env.errIsTerminal ? "\r" : "")
+              << Format(kCliLogProgress,
+                        {std::to_string(log.RowsWritten()), Seconds(now - start), status})
+              << (env.errIsTerminal ? "\x1b[K" : "\n") << std::flush;
+    }
+  }
+  log.Close();
+  link.ClosePort();
+  if (!options.quiet) {
+    if (env.errIsTerminal) env.err << "\r\x1b[K";
+    env.err << Format(kCliLogDone, {std::to_string(log.RowsWritten()),
+                                    Seconds(env.clock.NowMs() - start), request.output})
+            << '\n';
+  }
+  return code;
+}
+
+}  // namespace wendrix::cli
