@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/WireFloor.h"
 #include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "terminal/link/SerialLink.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace kolvasko;
+using namespace wendrix::bench;
 
 // Controls as plain data, with one port in the list and selected.
 class BenchForm final : public FormControls {
@@ -49,87 +51,6 @@ class CountingUi final : public UiServices {
   std::optional<std::string> ChooseFile(const FileDialogRequest&) override { return {}; }
   int messages = 0;
 };
-
-constexpr double kByteMs = 11.0 * 1000.0 / 115200.0;
-constexpr double kGapMs = 2.0;          // a bulk read ends only after more than this without a byte
-constexpr double kAfterWriteMs = 5.0;   // after each command's write
-constexpr double kAfterPromptMs = 2.0;  // after each command's prompt
-constexpr double kAfterBlockMs = 10.0;
-constexpr double kBeforeParsingMs = 100.0;
-
-// One write of the terminal and what it read until its next write.
-struct Step {
-  std::size_t sent = 0;
-  std::size_t answered = 0;
-  bool bulkRead = false;  // answered by one large read (handshake, wake-up, read request)
-  bool memoryWrite = false;
-};
-
-// Records the steps of an operation on the real port beneath.
-class RecordingPort final : public wendrix::SerialPort {
- public:
-  RecordingPort(std::unique_ptr<wendrix::SerialPort> port, std::vector<Step>& steps)
-      : port_(std::move(port)), steps_(steps) {}
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    const std::string text(bytes.begin(), bytes.end());
-    steps_.push_back({bytes.size(), 0, false, text.find("w ") != std::string::npos});
-    return port_->Write(bytes);
-  }
-  int Read(std::span<std::uint8_t> buffer) override {
-    const int got = port_->Read(buffer);
-    if (!steps_.empty()) {
-      if (got > 0) steps_.back().answered += static_cast<std::size_t>(got);
-      if (buffer.size() > 1) steps_.back().bulkRead = true;
-    }
-    return got;
-  }
-
- private:
-  std::unique_ptr<wendrix::SerialPort> port_;
-  std::vector<Step>& steps_;
-};
-
-class RecordingOpener final : public wendrix::PortOpener {
- public:
-  wendrix::OpenResult Open(const std::string& name, const wendrix::LineSettings& s) override {
-    wendrix::OpenResult r = real_.Open(name, s);
-    if (r.port) r.port = std::make_unique<RecordingPort>(std::move(r.port), steps);
-    return r;
-  }
-  std::vector<Step> steps;
-
- private:
-  wendrix::PosixPortOpener real_;
-};
-
-// Two floors of an operation from its steps. `summed`: the wire time of every byte both ways
-// plus every fixed wait, one after the other. `overlapped`: the same, except that a command's
-// exchange on the wire and the 5 ms wait after its write run at the same time, as they do, so
-// the longer of the two counts.
-struct Floors {
-  double summed = 0;
-  double overlapped = 0;
-};
-
-Floors FloorsOf(const std::vector<Step>& steps, bool isRead) {
-  Floors f;
-  for (const Step& s : steps) {
-    const double wire = static_cast<double>(s.sent + s.answered) * kByteMs;
-    if (s.bulkRead) {
-      f.summed += wire + kGapMs;
-      f.overlapped += wire + kGapMs;
-    } else {
-      const double after = kAfterPromptMs + (s.memoryWrite ? kAfterBlockMs : 0.0);
-      f.summed += wire + kAfterWriteMs + after;
-      f.overlapped += std::max(wire, kAfterWriteMs) + after;
-    }
-  }
-  if (isRead) {
-    f.summed += kBeforeParsingMs;
-    f.overlapped += kBeforeParsingMs;
-  }
-  return f;
-}
 
 struct Figures {
   std::vector<double> times;
@@ -190,7 +111,7 @@ int main(int argc, char** argv) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
-      const Floors floors = FloorsOf(opener.steps, !isWrite);
+      const Floors floors = FloorsOf(opener.steps);
       Figures& f = isWrite ? write : read;
       f.times.push_back(ms);
       f.summedFloors.push_back(floors.summed);

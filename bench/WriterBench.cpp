@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/WireFloor.h"
 #include "platform/Clock.h"
 #include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
@@ -30,52 +31,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
+using wendrix::bench::CountingOpener;
+using wendrix::bench::LineCount;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Counts the bytes that cross the line, per baud rate and direction.
-struct LineCount {
-  long bootSent = 0;  // at 9600
-  long bootReceived = 0;
-  long writeSent = 0;  // at 115200
-  long writeReceived = 0;
-};
-
-class CountingPort final : public wendrix::SerialPort {
- public:
-  CountingPort(std::unique_ptr<wendrix::SerialPort> inner, long& sent, long& received)
-      : inner_(std::move(inner)), sent_(sent), received_(received) {}
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    sent_ += static_cast<long>(bytes.size());
-    return inner_->Write(bytes);
-  }
-  int Read(std::span<std::uint8_t> buffer) override {
-    const int n = inner_->Read(buffer);
-    if (n > 0) received_ += n;
-    return n;
-  }
-  bool Drain() override { return inner_->Drain(); }
-
- private:
-  std::unique_ptr<wendrix::SerialPort> inner_;
-  long& sent_;
-  long& received_;
-};
-
-class CountingOpener final : public wendrix::PortOpener {
- public:
-  wendrix::OpenResult Open(const std::string& name, const wendrix::LineSettings& s) override {
-    wendrix::OpenResult r = wendrix::OpenPosixSerialPort(name, s);
-    if (r.port) {
-      const bool boot = s.baudRate == 9600;
-      r.port =
-          std::make_unique<CountingPort>(std::move(r.port), boot ? count.bootSent : count.writeSent,
-                                         boot ? count.bootReceived : count.writeReceived);
-    }
-    return r;
-  }
-  LineCount count;
-};
 
 // Takes the times at which the phases begin and end.
 class PhaseTimes final : public romburn::WriterProgress {
