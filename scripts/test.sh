@@ -28,6 +28,14 @@ if grep -rn --include='*.cpp' --include='*.h' '#include "terminal/window/' termi
   exit 1
 fi
 
+# wendrix is built for systems without Qt as well: its commands use the operations, never the
+# window model, the views or Qt itself.
+if grep -rn --include='*.cpp' --include='*.h' -e '#include "terminal/window/' \
+    -e '#include "terminal/app/' -e '#include <Q' cli; then
+  echo "the files above in cli/ include the window model, the views or Qt" >&2
+  exit 1
+fi
+
 export QT_QPA_PLATFORM=offscreen
 run_tree() {
   local dir=$1
