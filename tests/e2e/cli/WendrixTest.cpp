@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <random>
@@ -39,10 +40,12 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::ReadLines;
 using testing::WaitFor;
 
-// Every reply the program read, in order.
+// Every reply the program read, in order; `tamper`, when set, may change a reply before the
+// program sees it.
 struct ReplyRecord {
   std::mutex mutex;
   std::vector<Bytes> replies;
+  std::function<void(std::span<std::uint8_t>)> tamper;
 };
 
 class RecordingPort final : public SerialPort {
@@ -54,6 +57,7 @@ class RecordingPort final : public SerialPort {
     const int n = port_->Read(buffer);
     if (n > 0) {
       std::lock_guard lock(record_.mutex);
+      if (record_.tamper) record_.tamper(buffer.first(static_cast<std::size_t>(n)));
       record_.replies.emplace_back(buffer.begin(), buffer.begin() + n);
     }
     return n;
@@ -178,6 +182,27 @@ TEST(WendrixParameters, AValueOutOfRangeIsRefusedBeforeAnythingIsWritten) {
   const std::string sent(wire.begin() + static_cast<long>(wireBefore), wire.end());
   EXPECT_EQ(sent.find("w "), std::string::npos);
   EXPECT_EQ(kolvasko::DecodeParameterImage(w.board.Parameters()).Line_Speed, 30);
+}
+
+TEST(WendrixParameters, AReadBackThatDiffersFromTheWrittenBlockFailsTheVerify) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  const std::string file = w.dir.Write("gains.txt", "Line_Speed=44\r\n");
+  // The second read reply, the read-back after the write, comes with image byte 19 (Line_Speed)
+  // changed on the way.
+  int readReplies = 0;
+  w.opener.record.tamper = [&](std::span<std::uint8_t> reply) {
+    const std::string text(reply.begin(), reply.end());
+    if (text.find("0 20") == std::string::npos || ++readReplies != 2) return;
+    const std::size_t digit = text.find('\r') + 1 + 2 * 19 + 1;  // low digit of byte 19
+    reply[digit] = reply[digit] == '0' ? '1' : '0';
+  };
+  EXPECT_EQ(w.Run({"write", "--port", w.Port(), file}), kExitVerify);
+  EXPECT_EQ(readReplies, 2);
+  const std::vector<std::string> lines = w.ErrLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("wendrix: " + w.Port() + ": verify failed: byte 0x13 reads back ", 0),
+            0u);
 }
 
 // Every row of the log is the whole set of latest values as it stood after some reply of the
