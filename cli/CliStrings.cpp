@@ -81,6 +81,8 @@ const std::string& CliText(int id) {
       {kCliFlashInterrupted,
        "interrupted after the block at 0x%1: the board holds part of the firmware; write it "
        "again"},
+      {kCliFlashInterruptedInBoot,
+       "interrupted before the first block: no firmware written; write it again"},
   };
   static const std::string empty;
   const auto it = table.find(id);

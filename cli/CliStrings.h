@@ -73,6 +73,7 @@ enum CliStringId : int {
   kCliFlashProgress,
   kCliFlashDone,
   kCliFlashInterrupted,
+  kCliFlashInterruptedInBoot,
 };
 
 // The text of `id`, empty when the table has none.

@@ -151,7 +151,9 @@ class CliProgress final : public romburn::WriterProgress {
     } else {
       // Ctrl-C: before the write phase nothing was written; in it, whole blocks only.
       const std::string message =
-          Format(kCliFlashInterrupted, {Hex(static_cast<unsigned>(lastBlock_), 6)});
+          blocksWritten_ + blocksSkipped_ == 0
+              ? CliText(kCliFlashInterruptedInBoot)
+              : Format(kCliFlashInterrupted, {Hex(static_cast<unsigned>(lastBlock_), 6)});
       Complain(env_.err, message);
       code = kExitInterrupted;
       json.Add("result", "interrupted");
