@@ -1,16 +1,18 @@
-// Whole-command timings of wendrix against the virtual board in line-rate mode, each as a ratio
-// to the time its bytes need on the wire (see WireFloor.h):
-//  1. `wendrix flash` of a 56 KiB firmware: the write phase, from the open at the write setting
-//     to the command's end;
+// bench_wendrix [runs] [flashes]: whole-command timings of wendrix against the virtual board in
+// line-rate mode, each as a ratio to the time its bytes need on the wire (see WireFloor.h):
+//  1. `wendrix flash` of a 56 KiB firmware, `flashes` times: the write phase, from the open at
+//     the write setting to the command's end;
 //  2. `wendrix read` and `wendrix write` (read, write, read back) of the parameters, with the
 //     fixed waits of the command exchange counted in the floor as for the terminal's read and
 //     write.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/WireFloor.h"
@@ -57,9 +59,10 @@ struct Board {
   bool started = false;
 };
 
-bool Flash() {
+// One flash; the write phase's time and its floor in seconds, or nothing when it failed.
+std::optional<std::pair<double, double>> Flash() {
   Board b;
-  if (!b.started) return false;
+  if (!b.started) return std::nullopt;
   wendrix::testing::TempDir dir("wendrix-bench");
   std::mt19937 random(1);
   std::vector<std::uint8_t> firmware(56 * 1024);
@@ -74,15 +77,24 @@ bool Flash() {
   const std::vector<std::uint8_t> flash = b.board.Flash();
   if (code != 0 || !std::equal(firmware.begin(), firmware.end(), flash.begin())) {
     std::printf("flash: the write failed\n");
-    return false;
+    return std::nullopt;
   }
   const LineCount& c = opener.count;
   const double floor = static_cast<double>(c.writeSent + c.writeReceived) * 11.0 / 115200.0;
-  const double write = Seconds(end - opener.writePhaseOpened);
-  std::printf(
-      "wendrix flash, 56 KiB: write phase %6.3f s, %ld bytes sent + %ld received, floor %6.3f s: "
-      "ratio %.3f\n",
-      write, c.writeSent, c.writeReceived, floor, write / floor);
+  return std::pair(Seconds(end - opener.writePhaseOpened), floor);
+}
+
+bool Flashes(int runs) {
+  std::vector<double> ratios;
+  for (int i = 0; i < runs; ++i) {
+    const auto times = Flash();
+    if (!times) return false;
+    std::printf("wendrix flash, 56 KiB: write phase %6.3f s, floor %6.3f s: ratio %.3f\n",
+                times->first, times->second, times->first / times->second);
+    ratios.push_back(times->first / times->second);
+  }
+  std::printf("wendrix flash, 56 KiB: ratio median %.3f best %.3f\n", Median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()));
   return true;
 }
 
@@ -121,7 +133,8 @@ bool Parameters(int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-  bool ok = Flash();
+  const int flashes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  bool ok = Flashes(flashes);
   ok = Parameters(runs) && ok;
   return ok ? 0 : 1;
 }
