@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "boot/BootContract.h"
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
@@ -95,9 +96,9 @@ class CliProgress final : public romburn::WriterProgress {
   void BlockDone(std::size_t address, std::size_t end, bool written) override {
     lastBlock_ = address;
     (written ? blocksWritten_ : blocksSkipped_) += 1;
-    if (written) bytesWritten_ += 128;
+    if (written) bytesWritten_ += boot::kBlockSize;
     const std::int64_t now = env_.clock.NowMs();
-    const std::size_t done = address + 128;
+    const std::size_t done = address + boot::kBlockSize;
     const int percent = static_cast<int>(100 * done / end);
     if (!Chatty()) return;
     const bool last = done >= end;
