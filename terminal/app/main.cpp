@@ -1,23 +1,25 @@
 // Kolvasko, the Wendrix tuning terminal.
 //   --sim        start a virtual Wendrix board (wendrix-sim beside it) and list its port first
 //   --port PATH  add a device path to the head of the port list (repeatable)
+//   --lang LANG  the interface language: ja (the default) or en; passed on to romburn
+//   --version    print the version and end
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <cstdio>
 
 #include "look/Fonts.h"
+#include "look/Language.h"
 #include "terminal/app/TerminalApp.h"
 #include "terminal/app/VirtualBoardProcess.h"
+#include "version/Version.h"
 
 namespace {
 
 struct Arguments {
   bool sim = false;
   std::vector<std::string> ports;
+  std::string language = "ja";
   std::string error;
 };
 
@@ -28,6 +30,9 @@ Arguments ParseArguments(const QStringList& args) {
       parsed.sim = true;
     } else if (args[i] == "--port" && i + 1 < args.size()) {
       parsed.ports.push_back(args[++i].toStdString());
+    } else if (args[i] == "--lang" && i + 1 < args.size() &&
+               wendrix::KnownLanguage(args[i + 1].toStdString())) {
+      parsed.language = args[++i].toStdString();
     } else {
       parsed.error = "unknown or incomplete option: " + args[i].toStdString();
       break;
@@ -39,20 +44,27 @@ Arguments ParseArguments(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (wendrix::AsksForVersion(argc, argv)) {
+    std::printf("%s\n", wendrix::VersionLine("Kolvasko").c_str());
+    return 0;
+  }
   QApplication app(argc, argv);
   // The look of a Windows dialog: group titles on the frame, compact radio buttons.
   QApplication::setStyle("Windows");
   Arguments args = ParseArguments(QApplication::arguments());
   if (!args.error.empty()) {
-    std::fprintf(stderr, "%s\nusage: Kolvasko [--sim] [--port PATH]...\n", args.error.c_str());
+    std::fprintf(
+        stderr,
+        "%s\nusage: Kolvasko [--sim] [--port PATH]... [--lang ja|en]\n       Kolvasko --version\n",
+        args.error.c_str());
     return 2;
   }
 
-  // The window texts are Japanese; so are the texts of Qt's own dialogs and buttons.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtTexts);
+  // The window texts are Japanese, and so are those of Qt's own dialogs, unless --lang says
+  // otherwise.
+  if (!wendrix::InstallInterfaceLanguage(args.language)) {
+    std::fprintf(stderr, "Kolvasko: the %s texts cannot be loaded\n", args.language.c_str());
+    return 1;
   }
   wendrix::InstallJapaneseFontSubstitutions();
 
