@@ -5,6 +5,7 @@
 //   --version    print the version and end
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -41,6 +42,14 @@ Arguments ParseArguments(const QStringList& args) {
   return parsed;
 }
 
+// The folder to start romburn and wendrix-sim from: the terminal's own (its real path, so a link
+// to it elsewhere does not matter), else the folder they were installed into.
+QString ProgramFolder() {
+  const QString own = QApplication::applicationDirPath();
+  if (QFileInfo::exists(QDir(own).filePath("romburn"))) return own;
+  return QStringLiteral(WENDRIX_INSTALL_BINDIR);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +84,7 @@ int main(int argc, char** argv) {
   kolvasko::VirtualBoardPort virtualBoard;
   if (args.sim) {
     std::string error;
-    const QString program = QDir(QApplication::applicationDirPath()).filePath("wendrix-sim");
+    const QString program = QDir(ProgramFolder()).filePath("wendrix-sim");
     if (!board.Start(program, demoFolder.isValid() ? demoFolder.path() : QString(), error)) {
       std::fprintf(stderr, "Kolvasko: virtual board: %s\n", error.c_str());
       return 1;
@@ -91,7 +100,7 @@ int main(int argc, char** argv) {
 
   kolvasko::TerminalApp terminal({
       .listPorts = [extra = args.ports] { return kolvasko::ListSerialPorts(extra); },
-      .programDir = QApplication::applicationDirPath().toStdString() + "/",
+      .programDir = ProgramFolder().toStdString() + "/",
       .virtualBoard = virtualBoard,
   });
   terminal.Initialize();
