@@ -12,16 +12,15 @@ const std::string& LoadResString(int id) {
       {kStrCaption, "Flashmoth"},
       {kStrWriteAborted,
        WENDRIX_TEXT("romburn",
-                    "ファームウェアの書き込みが中断されました。\r\nCPUボードに正しいプログラムが書"
-                    "き込まれてい"
-                    "ない状態になるため、改めてファームウェアを書き直してください。")},
+                    "ファームウェアの書き込みが中断されました。\r\n"
+                    "CPUボードに正しいプログラムが書き込まれていない状態になるため、"
+                    "改めてファームウェアを書き直してください。")},
       {kStrPortOpenFailed,
-       WENDRIX_TEXT(
-           "romburn",
-           "ロボットがPCにつながれていないか、USBシリアルのドライバーがインストールされていません。"
-           "\nまた、PCがロボットを認識するまでに少し時間がかかる場合がありますので、しばらく待って"
-           "から"
-           "もう一度通信してみてください。")},
+       WENDRIX_TEXT("romburn",
+                    "ロボットがPCにつながれていないか、"
+                    "USBシリアルのドライバーがインストールされていません。\n"
+                    "また、PCがロボットを認識するまでに少し時間がかかる場合がありますので、"
+                    "しばらく待ってからもう一度通信してみてください。")},
       {kStrFirmwareLoadFailed, WENDRIX_TEXT("romburn", "指定のファイルを展開できませんでした")},
       {kStrStatusPreparing, WENDRIX_TEXT("romburn", "書き換えプログラムのバイナリ化")},
       {kStrStatusSendingProgram, WENDRIX_TEXT("romburn", "書き換えプログラムのバイナリ送信中...")},
@@ -35,16 +34,17 @@ const std::string& LoadResString(int id) {
       {kStrTransferProgramLoadFailed,
        WENDRIX_TEXT("romburn", "書き換え用バイナリの読み込みに失敗しました")},
       {kStrEnterBootMode,
-       WENDRIX_TEXT("romburn",
-                    "一旦CPUボードの電源をOFFにして通信ケーブルを取り外し、\r\nロボット本体のボタン"
-                    "を押しなが"
-                    "ら再びCPUボードに通信ケーブルを接続してください。\r\nケーブルを接続したらファ"
-                    "ームウェアの"
-                    "アップデートが終わるまでボタンから手を離さないでください。")},
+       WENDRIX_TEXT(
+           "romburn",
+           "一旦CPUボードの電源をOFFにして通信ケーブルを取り外し、\r\n"
+           "ロボット本体のボタンを押しながら再びCPUボードに通信ケーブルを接続してください。"
+           "\r\n"
+           "ケーブルを接続したらファームウェアのアップデートが終わるまで"
+           "ボタンから手を離さないでください。")},
       {kStrWriteFinished, WENDRIX_TEXT("romburn",
-                                       "ファームウェアのアップデートが完了しました。\r\nCPUボードの"
-                                       "電源をOFFにして通信ケーブルを抜"
-                                       "き、\r\nリセットしてください")},
+                                       "ファームウェアのアップデートが完了しました。\r\n"
+                                       "CPUボードの電源をOFFにして通信ケーブルを抜き、\r\n"
+                                       "リセットしてください")},
       {kStrDialogTitle, WENDRIX_TEXT("romburn", "ファームウェアの書き換え")},
       {kStrStatusWriting, WENDRIX_TEXT("romburn", "プログラムデータの書き込み中...")},
       {kStrTransferFailed, WENDRIX_TEXT("romburn", "書き込み用プログラムの転送に失敗しました。")},
