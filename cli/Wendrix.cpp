@@ -10,7 +10,7 @@
 #include "cli/FlashCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/ParameterCommands.h"
-#include "cli/Version.h"
+#include "version/Version.h"
 
 namespace wendrix::cli {
 namespace {
@@ -36,7 +36,7 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
       "command line",
       "wendrix");
   app.footer(CliText(kCliHelpFooter));
-  app.set_version_flag("--version", kVersion);
+  app.set_version_flag("--version", VersionLine("wendrix"));
   app.require_subcommand(1);
   CommonOptions common;
   app.add_flag("--json", common.json, "Print one JSON object on stdout (read, write, diff, flash)");

@@ -36,3 +36,21 @@ function(wendrix_test)
   gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# wendrix_add_translations(target): compiles translations/*.ts with lrelease (qt6-l10n-tools)
+# and builds the .qm files into `target` as Qt resources under :/translations/.
+function(wendrix_add_translations target)
+  find_program(WENDRIX_LRELEASE lrelease HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}"
+    /usr/lib/qt6/bin NO_DEFAULT_PATH REQUIRED)
+  file(GLOB ts_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/translations/*.ts")
+  set(qm_files)
+  foreach(ts IN LISTS ts_files)
+    get_filename_component(name "${ts}" NAME_WE)
+    set(qm "${CMAKE_BINARY_DIR}/translations/${name}.qm")
+    add_custom_command(OUTPUT "${qm}" COMMAND "${WENDRIX_LRELEASE}" -silent "${ts}" -qm "${qm}"
+      DEPENDS "${ts}" VERBATIM)
+    list(APPEND qm_files "${qm}")
+  endforeach()
+  qt_add_resources(${target} wendrix_translations PREFIX /translations
+    BASE "${CMAKE_BINARY_DIR}/translations" FILES ${qm_files})
+endfunction()

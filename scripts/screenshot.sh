@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the demo (Kolvasko on a virtual board) under Xvfb and saves a picture of its window.
-# Usage: scripts/screenshot.sh OUT.png [roundtrip]
+# Usage: scripts/screenshot.sh OUT.png [roundtrip|en|en-graph|en-writer]
 #   roundtrip: first reads the board's values, types 12.3456 into "本体角速度（比例）", writes,
 #              types 0 over it and reads again, so the picture shows the values read back.
+#   en:        the English interface (--lang en), the board's values read.
+#   en-graph:  the English graph window of a live view of the board.
+#   en-writer: romburn in English, asking for the board's boot mode before a write.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
@@ -13,8 +16,10 @@ scenario=${2:-}
 xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$root" "$out" "$scenario" <<'INNER'
 set -euo pipefail
 root=$1 out=$2 scenario=$3
-"$root/build/bin/Kolvasko" --sim & pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+lang=()
+case $scenario in en*) lang=(--lang en) ;; esac
+"$root/build/bin/Kolvasko" --sim "${lang[@]}" > "$out.log" & pid=$!
+trap 'kill $pid 2>/dev/null || true; rm -f "$out.log"' EXIT
 for _ in $(seq 50); do
   win=$(xdotool search --name 'Wendrix' 2>/dev/null | head -1 || true)
   [ -n "$win" ] && break
@@ -33,6 +38,39 @@ if [ "$scenario" = roundtrip ]; then
   click 128 111 3; xdotool type 0
   click 193 14                               # 読み込み again
 fi
+case $scenario in
+  en) click 193 14 ;;                        # Read
+  en-graph)
+    click 169 54                             # the graph display check box
+    click 34 242                             # Graph: asks about the unwritten change
+    xdotool key Return; sleep 3
+    win=$(xdotool search --name '^Graph$' | head -1) ;;
+  en-writer)
+    # romburn as the menu starts it, for a virtual board at line rate (so the write takes a
+    # moment), with that board's demo firmware; the main window leaves the screen.
+    xdotool windowunmap "$win"
+    demo=$(mktemp -d)
+    { "$root/build/bin/wendrix-sim" --line-rate --demo-files "$demo" > "$demo/paths" & } 2>/dev/null
+    board=$!
+    sleep 1
+    "$root/build/bin/romburn" -com "$(sed -n 1p "$demo/paths")" --lang en \
+      --file "$(sed -n 3p "$demo/paths")" --transfer-program "$(sed -n 2p "$demo/paths")" & writer=$!
+    sleep 3
+    # A picture of one window, by its title.
+    shoot() {
+      eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name "$1" | head -1)")"
+      /usr/bin/import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$2"
+    }
+    # The box that asks for the boot mode, then, after its OK, the dialog writing.
+    shoot '^Flashmoth$' "$out.box.png"
+    xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Flashmoth$' | head -1)" key Return
+    sleep 2
+    shoot '^Firmware Update$' "$out.dialog.png"
+    /usr/bin/convert "$out.box.png" "$out.dialog.png" -background white -gravity center -append "$out"
+    rm -rf "$out.box.png" "$out.dialog.png" "$demo"
+    kill "$writer" "$board"
+    exit 0 ;;
+esac
 /usr/bin/import -window "$win" "$out"
 INNER
 echo "saved $out"

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n fonts-ipafont-gothic xvfb xauth xdotool imagemagick srecord
   libcli11-dev
+  qt6-l10n-tools scdoc file dpkg-dev lintian
 )
 
 missing=()

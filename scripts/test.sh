@@ -70,7 +70,25 @@ run_e2e_unprivileged() (
     ctest --test-dir "$copy/build" -L e2e --output-on-failure --no-tests=error -j2
 )
 
+# The Debian package, built from a clean tree: each program answers --version from the extracted
+# package without a display, and lintian lists what it finds (an error fails the run).
+check_package() (
+  local deb extracted version
+  deb=$("$root/scripts/package.sh" "$root/build-package")
+  extracted=$(mktemp -d)
+  trap 'rm -rf "$extracted"' EXIT
+  dpkg-deb -x "$deb" "$extracted"
+  for program in Kolvasko romburn wendrix-sim wendrix; do
+    version=$(env -u DISPLAY -u QT_QPA_PLATFORM "$extracted/usr/bin/$program" --version)
+    echo "$version"
+    [[ $version == "$program "[0-9]* ]] || { echo "$program --version: '$version'" >&2; exit 1; }
+  done
+  lintian --fail-on error --tag-display-limit 0 "$deb"
+)
+
 run_tree "$root/build-test" -DWENDRIX_BENCH=ON  # the benchmarks are built, not run
+echo "== package"
+check_package
 # A normal user's run already is unprivileged.
 if [ "$(id -u)" -eq 0 ]; then
   run_e2e_unprivileged "$root/build-test"

@@ -44,6 +44,7 @@ std::string SimUsage() {
       "usage: wendrix-sim [--line-rate] [--latency MS] [--chunk BYTES] [--hang-up-after BYTES]\n"
       "                   [--fault NAME] [--fault-at N] [--demo-files FOLDER] [--end-with-input]\n"
       "       wendrix-sim --write-transfer-program FILE   (the transfer program it starts)\n"
+      "       wendrix-sim --version\n"
       "faults:";
   for (const auto& [name, fault] : FirmwareFaults()) usage += " " + name;
   for (const auto& [name, fault] : BootFaults()) usage += " " + name;

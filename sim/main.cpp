@@ -13,6 +13,7 @@
 
 #include "sim/PtyHost.h"
 #include "sim/SimTransferProgram.h"
+#include "version/Version.h"
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -35,6 +36,10 @@ void WaitForEndOfInput() {
 
 int main(int argc, char** argv) {
   using namespace wendrix::sim;
+  if (wendrix::AsksForVersion(argc, argv)) {
+    std::printf("%s\n", wendrix::VersionLine("wendrix-sim").c_str());
+    return 0;
+  }
   // For trying romburn by hand: the transfer program this board starts, as an S-record file
   // (for romburn's --transfer-program, and only with this board's port).
   if (argc == 3 && std::string(argv[1]) == "--write-transfer-program") {

@@ -26,6 +26,10 @@ WriterCommandLine ParseWriterCommandLine(const std::vector<std::string>& args) {
       parsed.firmwarePath = args[++i];
       continue;
     }
+    if (args[i] == "--lang" && i + 1 < args.size()) {
+      parsed.language = args[++i];
+      continue;
+    }
     if (args[i] == wendrix::boot::kTransferProgramOption && i + 1 < args.size()) {
       parsed.transferProgramPath = args[++i];
       continue;

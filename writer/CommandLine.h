@@ -15,10 +15,11 @@ struct WriterCommandLine {
   // "--transfer-program PATH": the transfer program to load instead of the "write.mot" beside
   // the writer (the virtual board's, given by the terminal only for that board's port).
   std::optional<std::string> transferProgramPath;
+  std::string language = "ja";  // "--lang LANG": the interface language
 };
 
-// Parses the arguments after the program's name. "--file PATH" and "--transfer-program PATH" are
-// taken out first; the rest is
+// Parses the arguments after the program's name. "--file PATH", "--transfer-program PATH" and
+// "--lang LANG" are taken out first; the rest is
 // read as one text (arguments joined by blanks, at most 4095 characters): the first "-com" in
 // any letter case, one separator character, then either a device path (starting with "/", up to
 // the end of its argument) or one character read as a digit. Everything else is passed over.

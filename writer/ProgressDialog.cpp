@@ -20,7 +20,7 @@ ProgressDialog::ProgressDialog(std::atomic<bool>& abortRequest, QWidget* parent)
   const wendrix::DialogUnits du(font());
   setFixedSize(du.X(187), du.Y(75));
 
-  status_ = new QLabel(QString::fromUtf8(kInitialStatusText), this);
+  status_ = new QLabel(QString::fromStdString(Text(kInitialStatusText)), this);
   status_->setObjectName(QString::number(kIdStatus));
   status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   status_->setGeometry(du.EdgeRect(7, 13, 173, 8));
@@ -32,7 +32,7 @@ ProgressDialog::ProgressDialog(std::atomic<bool>& abortRequest, QWidget* parent)
   progress_->setTextVisible(false);
   progress_->setGeometry(du.EdgeRect(7, 31, 173, 14));
 
-  abort_ = new QPushButton(QString::fromUtf8(kAbortButtonText), this);
+  abort_ = new QPushButton(QString::fromStdString(Text(kAbortButtonText)), this);
   abort_->setObjectName(QString::number(kIdAbort));
   abort_->setAutoDefault(false);
   abort_->setGeometry(du.EdgeRect(130, 54, 50, 14));

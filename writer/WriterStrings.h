@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Translation.h"
+
 namespace romburn {
 
 // The writer's string table: every text it shows, by id.
@@ -35,9 +37,14 @@ enum StringId : int {
 const std::string& LoadResString(int id);
 
 // Texts of the progress dialog's template and of the start-up, which have no id of their own.
-inline constexpr const char* kNoPortText = "COMポート番号を選択してください。";
-inline constexpr const char* kInitialStatusText = "CPUボードにプログラムデータの書き込み中...";
-inline constexpr const char* kAbortButtonText = "中断";
+inline constexpr const char* kNoPortText =
+    WENDRIX_TEXT("romburn", "COMポート番号を選択してください。");
+inline constexpr const char* kInitialStatusText =
+    WENDRIX_TEXT("romburn", "CPUボードにプログラムデータの書き込み中...");
+inline constexpr const char* kAbortButtonText = WENDRIX_TEXT("romburn", "中断");
+
+// A Japanese text of the writer in the language shown (see wendrix::Translated).
+const std::string& Text(const char* japanese);
 
 // The box shown when a read from the port fails in the boot phase; it names the port.
 std::string ReadFailedText(const std::string& portName);

@@ -6,18 +6,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSocketNotifier>
-#include <QTranslator>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "look/Fonts.h"
+#include "look/Language.h"
 #include "platform/Clock.h"
 #include "platform/PosixSerialPort.h"
+#include "version/Version.h"
 #include "writer/CommandLine.h"
 #include "writer/DialogProgress.h"
 #include "writer/MessageLog.h"
@@ -73,20 +73,24 @@ std::unique_ptr<MessagePresenter> MakePresenter() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (wendrix::AsksForVersion(argc, argv)) {
+    std::printf("%s\n", wendrix::VersionLine("romburn").c_str());
+    return 0;
+  }
   QApplication app(argc, argv);
-  // The look of a Windows dialog, Japanese faces and Japanese texts on Qt's own buttons.
+  const WriterCommandLine command = ParseWriterCommandLine({argv + 1, argv + argc});
+  // The look of a Windows dialog, Japanese faces, and Japanese texts (those on Qt's own buttons
+  // included) unless --lang says otherwise.
   QApplication::setStyle("Windows");
   wendrix::InstallJapaneseFontSubstitutions();
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtTexts);
+  if (!wendrix::InstallInterfaceLanguage(command.language)) {
+    std::fprintf(stderr, "romburn: unknown language %s (ja, en)\n", command.language.c_str());
+    return 2;
   }
   const std::unique_ptr<MessagePresenter> presenter = MakePresenter();
 
-  const WriterCommandLine command = ParseWriterCommandLine({argv + 1, argv + argc});
   if (!command.hasCom) {
-    presenter->Show(nullptr, kNoPortText, MessageIcon::None);
+    presenter->Show(nullptr, Text(kNoPortText), MessageIcon::None);
     return 0;
   }
 

@@ -17,6 +17,7 @@
 #include "look/DialogUnits.h"
 #include "look/Fonts.h"
 #include "look/Icons.h"
+#include "platform/Translation.h"
 #include "terminal/commands/Commands.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
@@ -43,20 +44,20 @@ struct LabelSpec {
 
 // Static texts of dialog 102. Their widths are what fits before the next control.
 constexpr LabelSpec kLabels[] = {
-    {"COMポート", 25, 19, 50, 8},
-    {"モード", 26, 51, 30, 8},
-    {"本体角度（積分）", 15, 85, 78, 14},
-    {"本体角速度（比例）", 15, 104, 78, 14},
-    {"本体角加速度（微分）", 15, 122, 78, 14},
-    {"位置（積分）", 184, 82, 62, 14},
-    {"速度（比例）", 184, 102, 62, 14},
-    {"ゲームパッドでの速度", 18, 180, 75, 14},
-    {"ライントレースでの速度", 18, 197, 75, 14},
-    {"比例（P)", 184, 180, 37, 14},
-    {"微分（D）", 184, 197, 37, 14},
-    {"ライントレースセンサ感度", 184, 157, 130, 8},
-    {"内側", 222, 170, 24, 8},
-    {"外側", 277, 170, 24, 8},
+    {WENDRIX_TEXT("Kolvasko", "COMポート"), 25, 19, 50, 8},
+    {WENDRIX_TEXT("Kolvasko", "モード"), 26, 51, 30, 8},
+    {WENDRIX_TEXT("Kolvasko", "本体角度（積分）"), 15, 85, 78, 14},
+    {WENDRIX_TEXT("Kolvasko", "本体角速度（比例）"), 15, 104, 78, 14},
+    {WENDRIX_TEXT("Kolvasko", "本体角加速度（微分）"), 15, 122, 78, 14},
+    {WENDRIX_TEXT("Kolvasko", "位置（積分）"), 184, 82, 62, 14},
+    {WENDRIX_TEXT("Kolvasko", "速度（比例）"), 184, 102, 62, 14},
+    {WENDRIX_TEXT("Kolvasko", "ゲームパッドでの速度"), 18, 180, 75, 14},
+    {WENDRIX_TEXT("Kolvasko", "ライントレースでの速度"), 18, 197, 75, 14},
+    {WENDRIX_TEXT("Kolvasko", "比例（P)"), 184, 180, 37, 14},
+    {WENDRIX_TEXT("Kolvasko", "微分（D）"), 184, 197, 37, 14},
+    {WENDRIX_TEXT("Kolvasko", "ライントレースセンサ感度"), 184, 157, 130, 8},
+    {WENDRIX_TEXT("Kolvasko", "内側"), 222, 170, 24, 8},
+    {WENDRIX_TEXT("Kolvasko", "外側"), 277, 170, 24, 8},
 };
 
 struct GroupSpec {
@@ -65,11 +66,11 @@ struct GroupSpec {
 };
 
 constexpr GroupSpec kGroups[] = {
-    {"モード", 7, 35, 315, 31},
-    {"ジャイロゲイン", 7, 71, 163, 73},
-    {"エンコーダゲイン", 176, 71, 146, 53},
-    {"設定", 7, 148, 315, 70},
-    {"グラフ設定", 7, 222, 315, 53},
+    {WENDRIX_TEXT("Kolvasko", "モード"), 7, 35, 315, 31},
+    {WENDRIX_TEXT("Kolvasko", "ジャイロゲイン"), 7, 71, 163, 73},
+    {WENDRIX_TEXT("Kolvasko", "エンコーダゲイン"), 176, 71, 146, 53},
+    {WENDRIX_TEXT("Kolvasko", "設定"), 7, 148, 315, 70},
+    {WENDRIX_TEXT("Kolvasko", "グラフ設定"), 7, 222, 315, 53},
 };
 
 struct EditSpec {
@@ -95,14 +96,24 @@ struct ButtonSpec {
 };
 
 constexpr ButtonSpec kButtons[] = {
-    {kIdRead, "読み込み", 168, 7, 50, 14},    {kIdWrite, "書込み", 220, 7, 50, 14},
-    {kIdDefaults, "初期値", 272, 7, 50, 14},  {kIdGraphButton, "グラフ表示", 10, 235, 49, 15},
-    {kIdBrowse, "参照...", 291, 257, 28, 15},
+    {kIdRead, WENDRIX_TEXT("Kolvasko", "読み込み"), 168, 7, 50, 14},
+    {kIdWrite, WENDRIX_TEXT("Kolvasko", "書込み"), 220, 7, 50, 14},
+    {kIdDefaults, WENDRIX_TEXT("Kolvasko", "初期値"), 272, 7, 50, 14},
+    {kIdGraphButton, WENDRIX_TEXT("Kolvasko", "グラフ表示"), 10, 235, 49, 15},
+    {kIdBrowse, WENDRIX_TEXT("Kolvasko", "参照..."), 291, 257, 28, 15},
 };
 
-const char* const kChannelItems[] = {"角度",       "角速度",     "角加速度",
-                                     "右車輪位置", "左車輪位置", "右車輪速度",
-                                     "左車輪速度", "右出力",     "左出力"};
+const char* const kChannelItems[] = {
+    WENDRIX_TEXT("Kolvasko", "角度"),       WENDRIX_TEXT("Kolvasko", "角速度"),
+    WENDRIX_TEXT("Kolvasko", "角加速度"),   WENDRIX_TEXT("Kolvasko", "右車輪位置"),
+    WENDRIX_TEXT("Kolvasko", "左車輪位置"), WENDRIX_TEXT("Kolvasko", "右車輪速度"),
+    WENDRIX_TEXT("Kolvasko", "左車輪速度"), WENDRIX_TEXT("Kolvasko", "右出力"),
+    WENDRIX_TEXT("Kolvasko", "左出力")};
+
+// A text of the window in the language shown.
+QString Tr(const char* japanese) {
+  return QString::fromStdString(wendrix::Translated("Kolvasko", japanese));
+}
 
 template <typename Widget>
 Widget* Place(Widget* widget, QRect rect) {
@@ -127,7 +138,7 @@ void PortComboBox::showPopup() {
 CKolvaskoDlg::CKolvaskoDlg(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle("Wendrixプログラマ");
+  setWindowTitle(Tr(WENDRIX_TEXT("Kolvasko", "Wendrixプログラマ")));
   setWindowIcon(wendrix::RobotIcon());
   setFont(DialogFont());
 
@@ -150,11 +161,10 @@ CKolvaskoDlg::CKolvaskoDlg(QWidget* parent) : QDialog(parent) {
 void CKolvaskoDlg::BuildControls(QWidget* area) {
   // Group boxes first, so the controls inside them are stacked above.
   for (const GroupSpec& g : kGroups) {
-    Place(new QGroupBox(QString::fromUtf8(g.title), area), kUnits.Rect(g.x, g.y, g.w, g.h));
+    Place(new QGroupBox(Tr(g.title), area), kUnits.Rect(g.x, g.y, g.w, g.h));
   }
   for (const LabelSpec& l : kLabels) {
-    auto* label =
-        Place(new QLabel(QString::fromUtf8(l.text), area), kUnits.Rect(l.x, l.y, l.w, l.h));
+    auto* label = Place(new QLabel(Tr(l.text), area), kUnits.Rect(l.x, l.y, l.w, l.h));
     label->setAlignment(Qt::AlignLeft | (l.h > 8 ? Qt::AlignVCenter : Qt::AlignTop));
   }
 
@@ -166,8 +176,7 @@ void CKolvaskoDlg::BuildControls(QWidget* area) {
   controls_[kIdPortCombo] = portCombo_;
 
   for (const ButtonSpec& b : kButtons) {
-    auto* button =
-        Place(new QPushButton(QString::fromUtf8(b.text), area), kUnits.Rect(b.x, b.y, b.w, b.h));
+    auto* button = Place(new QPushButton(Tr(b.text), area), kUnits.Rect(b.x, b.y, b.w, b.h));
     button->setAutoDefault(false);
     button->setDefault(false);
     controls_[b.id] = button;
@@ -180,8 +189,10 @@ void CKolvaskoDlg::BuildControls(QWidget* area) {
   controls_[kIdProgress] = progress_;
 
   modeGroup_ = new QButtonGroup(this);
-  auto* normal = Place(new QRadioButton("通常", area), kUnits.Rect(58, 49, 30, 10));
-  auto* lineTrace = Place(new QRadioButton("ライントレース", area), kUnits.Rect(90, 49, 51, 10));
+  auto* normal = Place(new QRadioButton(Tr(WENDRIX_TEXT("Kolvasko", "通常")), area),
+                       kUnits.Rect(58, 49, 30, 10));
+  auto* lineTrace = Place(new QRadioButton(Tr(WENDRIX_TEXT("Kolvasko", "ライントレース")), area),
+                          kUnits.Rect(90, 49, 51, 10));
   modeGroup_->addButton(normal, 0);
   modeGroup_->addButton(lineTrace, 1);
   controls_[kIdModeNormal] = normal;
@@ -189,7 +200,8 @@ void CKolvaskoDlg::BuildControls(QWidget* area) {
 
   FitButtonText(lineTrace);
 
-  graphCheck_ = Place(new QCheckBox("グラフ表示", area), kUnits.Rect(147, 49, 44, 10));
+  graphCheck_ = Place(new QCheckBox(Tr(WENDRIX_TEXT("Kolvasko", "グラフ表示")), area),
+                      kUnits.Rect(147, 49, 44, 10));
   FitButtonText(graphCheck_);
   controls_[kIdGraphCheck] = graphCheck_;
 
@@ -202,7 +214,8 @@ void CKolvaskoDlg::BuildControls(QWidget* area) {
 
   routeGroup_ = new QButtonGroup(this);
   auto* usb = Place(new QRadioButton("USB", area), kUnits.Rect(70, 235, 29, 10));
-  auto* infrared = Place(new QRadioButton("赤外線", area), kUnits.Rect(122, 234, 37, 10));
+  auto* infrared = Place(new QRadioButton(Tr(WENDRIX_TEXT("Kolvasko", "赤外線")), area),
+                         kUnits.Rect(122, 234, 37, 10));
   infrared->setEnabled(false);  // changed only by showing a GainSet
   routeGroup_->addButton(usb, 0);
   routeGroup_->addButton(infrared, 1);
@@ -210,11 +223,12 @@ void CKolvaskoDlg::BuildControls(QWidget* area) {
   controls_[kIdRouteInfrared] = infrared;
 
   channelCombo_ = Place(new QComboBox(area), kUnits.Rect(163, 233, 59, kComboHeightDu));
-  for (const char* item : kChannelItems) channelCombo_->addItem(QString::fromUtf8(item));
+  for (const char* item : kChannelItems) channelCombo_->addItem(Tr(item));
   channelCombo_->setEnabled(false);
   controls_[kIdChannelCombo] = channelCombo_;
 
-  fileOutputCheck_ = Place(new QCheckBox("ファイル出力", area), kUnits.Rect(66, 257, 45, 15));
+  fileOutputCheck_ = Place(new QCheckBox(Tr(WENDRIX_TEXT("Kolvasko", "ファイル出力")), area),
+                           kUnits.Rect(66, 257, 45, 15));
   FitButtonText(fileOutputCheck_);
   controls_[kIdFileOutput] = fileOutputCheck_;
 
@@ -227,28 +241,31 @@ void CKolvaskoDlg::BuildControls(QWidget* area) {
 void CKolvaskoDlg::BuildMenu() {
   struct Item {
     int id;
-    const char* text;
+    QString text;
   };
   struct Popup {
     const char* title;
     std::vector<Item> items;
   };
   const Popup popups[] = {
-      {"ファイル",
-       {{kMenuOpenFile, "ファイルを開く"},
-        {kMenuSaveFileAs, "ファイルへ保存"},
-        {kMenuSaveFile, "上書保存"}}},
-      {"設定",
-       {{kMenuReadRom, "ROMから読込み"},
-        {kMenuWriteRom, "ROMへ書込み"},
-        {kMenuDefaults, "初期値へ戻す"}}},
-      {"ヘルプ", {{kMenuFirmware, "ファームウェアの書き換え"}}},
+      {WENDRIX_TEXT("Kolvasko", "ファイル"),
+       {{kMenuOpenFile, Tr(WENDRIX_TEXT("Kolvasko", "ファイルを開く"))},
+        {kMenuSaveFileAs, Tr(WENDRIX_TEXT("Kolvasko", "ファイルへ保存"))},
+        {kMenuSaveFile, Tr(WENDRIX_TEXT("Kolvasko", "上書保存"))}}},
+      {WENDRIX_TEXT("Kolvasko", "設定"),
+       {{kMenuReadRom, Tr(WENDRIX_TEXT("Kolvasko", "ROMから読込み"))},
+        {kMenuWriteRom, Tr(WENDRIX_TEXT("Kolvasko", "ROMへ書込み"))},
+        {kMenuDefaults, Tr(WENDRIX_TEXT("Kolvasko", "初期値へ戻す"))}}},
+      {WENDRIX_TEXT("Kolvasko", "ヘルプ"),
+       {{kMenuFirmware, Tr(WENDRIX_TEXT("Kolvasko", "ファームウェアの書き換え"))},
+        // The about item that the window's system menu carries on other desktops.
+        {kMenuAbout, QString::fromStdString(Text(kStrAbout))}}},
   };
   for (const Popup& popup : popups) {
-    QMenu* menu = menuBar_->addMenu(QString::fromUtf8(popup.title));
+    QMenu* menu = menuBar_->addMenu(Tr(popup.title));
     menu->setFont(DialogFont());  // a popup is a window of its own and inherits no font
     for (const Item& item : popup.items) {
-      QAction* action = menu->addAction(QString::fromUtf8(item.text));
+      QAction* action = menu->addAction(item.text);
       action->setData(item.id);
       menuItems_[item.id] = action;
     }

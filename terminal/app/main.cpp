@@ -1,23 +1,26 @@
 // Kolvasko, the Wendrix tuning terminal.
 //   --sim        start a virtual Wendrix board (wendrix-sim beside it) and list its port first
 //   --port PATH  add a device path to the head of the port list (repeatable)
+//   --lang LANG  the interface language: ja (the default) or en; passed on to romburn
+//   --version    print the version and end
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <cstdio>
 
 #include "look/Fonts.h"
+#include "look/Language.h"
 #include "terminal/app/TerminalApp.h"
 #include "terminal/app/VirtualBoardProcess.h"
+#include "version/Version.h"
 
 namespace {
 
 struct Arguments {
   bool sim = false;
   std::vector<std::string> ports;
+  std::string language = "ja";
   std::string error;
 };
 
@@ -28,6 +31,9 @@ Arguments ParseArguments(const QStringList& args) {
       parsed.sim = true;
     } else if (args[i] == "--port" && i + 1 < args.size()) {
       parsed.ports.push_back(args[++i].toStdString());
+    } else if (args[i] == "--lang" && i + 1 < args.size() &&
+               wendrix::KnownLanguage(args[i + 1].toStdString())) {
+      parsed.language = args[++i].toStdString();
     } else {
       parsed.error = "unknown or incomplete option: " + args[i].toStdString();
       break;
@@ -36,23 +42,38 @@ Arguments ParseArguments(const QStringList& args) {
   return parsed;
 }
 
+// The folder to start romburn and wendrix-sim from: the terminal's own (its real path, so a link
+// to it elsewhere does not matter), else the folder they were installed into.
+QString ProgramFolder() {
+  const QString own = QApplication::applicationDirPath();
+  if (QFileInfo::exists(QDir(own).filePath("romburn"))) return own;
+  return QStringLiteral(WENDRIX_INSTALL_BINDIR);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (wendrix::AsksForVersion(argc, argv)) {
+    std::printf("%s\n", wendrix::VersionLine("Kolvasko").c_str());
+    return 0;
+  }
   QApplication app(argc, argv);
   // The look of a Windows dialog: group titles on the frame, compact radio buttons.
   QApplication::setStyle("Windows");
   Arguments args = ParseArguments(QApplication::arguments());
   if (!args.error.empty()) {
-    std::fprintf(stderr, "%s\nusage: Kolvasko [--sim] [--port PATH]...\n", args.error.c_str());
+    std::fprintf(
+        stderr,
+        "%s\nusage: Kolvasko [--sim] [--port PATH]... [--lang ja|en]\n       Kolvasko --version\n",
+        args.error.c_str());
     return 2;
   }
 
-  // The window texts are Japanese; so are the texts of Qt's own dialogs and buttons.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtTexts);
+  // The window texts are Japanese, and so are those of Qt's own dialogs, unless --lang says
+  // otherwise.
+  if (!wendrix::InstallInterfaceLanguage(args.language)) {
+    std::fprintf(stderr, "Kolvasko: the %s texts cannot be loaded\n", args.language.c_str());
+    return 1;
   }
   wendrix::InstallJapaneseFontSubstitutions();
 
@@ -63,7 +84,7 @@ int main(int argc, char** argv) {
   kolvasko::VirtualBoardPort virtualBoard;
   if (args.sim) {
     std::string error;
-    const QString program = QDir(QApplication::applicationDirPath()).filePath("wendrix-sim");
+    const QString program = QDir(ProgramFolder()).filePath("wendrix-sim");
     if (!board.Start(program, demoFolder.isValid() ? demoFolder.path() : QString(), error)) {
       std::fprintf(stderr, "Kolvasko: virtual board: %s\n", error.c_str());
       return 1;
@@ -79,7 +100,7 @@ int main(int argc, char** argv) {
 
   kolvasko::TerminalApp terminal({
       .listPorts = [extra = args.ports] { return kolvasko::ListSerialPorts(extra); },
-      .programDir = QApplication::applicationDirPath().toStdString() + "/",
+      .programDir = ProgramFolder().toStdString() + "/",
       .virtualBoard = virtualBoard,
   });
   terminal.Initialize();

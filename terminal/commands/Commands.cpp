@@ -7,8 +7,10 @@
 #include "terminal/link/SerialLink.h"
 #include "terminal/parameters/GainForm.h"
 #include "terminal/parameters/ParameterTransfer.h"
+#include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 #include "terminal/window/MainWindow.h"
+#include "version/Version.h"
 
 namespace kolvasko {
 
@@ -53,6 +55,10 @@ void TerminalCommands::Command(int id) {
       break;
     case kMenuFirmware:
       LaunchFirmwareWriter(window_, programDir_, virtualBoard_);
+      break;
+    case kMenuAbout:
+      window_.Ui().ShowMessage(wendrix::VersionLine("Kolvasko"), Text(kStrAboutCaption),
+                               MessageIcon::Information);
       break;
     default:
       break;  // every other command is taken and does nothing

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "boot/BootContract.h"
+#include "platform/Translation.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/MainWindow.h"
 
@@ -26,6 +27,10 @@ void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir,
   if (!virtualBoard.path.empty() && port == virtualBoard.path) {
     arguments << QString::fromUtf8(wendrix::boot::kTransferProgramOption)
               << QString::fromStdString(virtualBoard.transferProgram);
+  }
+  // The writer speaks the terminal's language.
+  if (wendrix::InterfaceLanguage() != "ja") {
+    arguments << "--lang" << QString::fromStdString(wendrix::InterfaceLanguage());
   }
   if (!QProcess::startDetached(writer, arguments)) {
     window.ShowError(Text(kStrLaunchFailed));

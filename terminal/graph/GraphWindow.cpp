@@ -9,6 +9,7 @@
 
 #include "look/DialogUnits.h"
 #include "look/Fonts.h"
+#include "platform/Translation.h"
 
 namespace kolvasko {
 
@@ -29,18 +30,23 @@ struct ChannelControls {
 
 // Per channel, in channel order: check box, swatch "■" and scale combo box.
 constexpr std::array<ChannelControls, kChannelCount> kControls = {{
-    {1030, "角度", 7, 248, 1026, 53, 248, 1036, 7, 259},
-    {1009, "角速度 ", 63, 248, 1027, 108, 248, 1037, 63, 259},
-    {1008, "角加速度", 118, 248, 1028, 163, 248, 1038, 118, 259},
-    {1031, "左車輪位置", 7, 284, 1046, 53, 285, 1040, 7, 296},
-    {1029, "右車輪位置", 63, 284, 1047, 108, 285, 1039, 63, 296},
-    {1032, "左車輪速度", 118, 284, 1048, 163, 285, 1042, 118, 296},
-    {1033, "右車輪速度", 174, 284, 1049, 221, 285, 1041, 174, 296},
-    {1034, "左車輪出力", 230, 284, 1050, 276, 285, 1044, 230, 296},
-    {1035, "右車輪出力", 286, 284, 1051, 331, 285, 1043, 286, 296},
+    {1030, WENDRIX_TEXT("Kolvasko", "角度"), 7, 248, 1026, 53, 248, 1036, 7, 259},
+    {1009, WENDRIX_TEXT("Kolvasko", "角速度 "), 63, 248, 1027, 108, 248, 1037, 63, 259},
+    {1008, WENDRIX_TEXT("Kolvasko", "角加速度"), 118, 248, 1028, 163, 248, 1038, 118, 259},
+    {1031, WENDRIX_TEXT("Kolvasko", "左車輪位置"), 7, 284, 1046, 53, 285, 1040, 7, 296},
+    {1029, WENDRIX_TEXT("Kolvasko", "右車輪位置"), 63, 284, 1047, 108, 285, 1039, 63, 296},
+    {1032, WENDRIX_TEXT("Kolvasko", "左車輪速度"), 118, 284, 1048, 163, 285, 1042, 118, 296},
+    {1033, WENDRIX_TEXT("Kolvasko", "右車輪速度"), 174, 284, 1049, 221, 285, 1041, 174, 296},
+    {1034, WENDRIX_TEXT("Kolvasko", "左車輪出力"), 230, 284, 1050, 276, 285, 1044, 230, 296},
+    {1035, WENDRIX_TEXT("Kolvasko", "右車輪出力"), 286, 284, 1051, 331, 285, 1043, 286, 296},
 }};
 
 constexpr int kComboWidthDu = 35;
+
+// A text of the window in the language shown.
+QString Tr(const char* japanese) {
+  return QString::fromStdString(wendrix::Translated("Kolvasko", japanese));
+}
 constexpr int kControlHeightDu = 12;
 
 QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
@@ -75,7 +81,7 @@ void PlotView::paintEvent(QPaintEvent*) {
 }
 
 graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
-  setWindowTitle(QString::fromUtf8("グラフ"));
+  setWindowTitle(Tr(WENDRIX_TEXT("Kolvasko", "グラフ")));
   // The dialog face at 10 pixels: the longest check box text ("右車輪速度") and "/DIV" then fit
   // the places the layout gives them.
   QFont face("MS UI Gothic");
@@ -84,7 +90,7 @@ graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
   plot_->move(0, 0);
   for (int k = 0; k < kChannelCount; ++k) {
     const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
-    auto* check = new QCheckBox(QString::fromUtf8(c.label), this);
+    auto* check = new QCheckBox(Tr(c.label), this);
     check->setObjectName(QString("check%1").arg(c.checkId));
     check->setGeometry(kUnits.Rect(c.checkX, c.checkY, c.swatchX - c.checkX, kControlHeightDu));
     wendrix::FitButtonText(check);
@@ -104,7 +110,7 @@ graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
     connect(scale, &QComboBox::currentIndexChanged, this, &graph::ReportSettings);
     scales_[static_cast<std::size_t>(k)] = scale;
   }
-  auto* horizontalLabel = new QLabel(QString::fromUtf8("横軸"), this);
+  auto* horizontalLabel = new QLabel(Tr(WENDRIX_TEXT("Kolvasko", "横軸")), this);
   horizontalLabel->setGeometry(kUnits.Rect(287, 250, 30, kControlHeightDu - 2));
   horizontal_ = MakeCombo(this, 1045, 287, 261, kHorizontalItems);
   connect(horizontal_, &QComboBox::currentIndexChanged, this, &graph::ReportSettings);

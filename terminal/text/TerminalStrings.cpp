@@ -2,41 +2,45 @@
 
 #include <map>
 
+#include "platform/Translation.h"
+
 namespace kolvasko {
 
 const std::string& Text(int id) {
   static const std::map<int, std::string> table = {
-      {kStrAbout, "バージョン情報 Kolvasko(&A)..."},
-      {kStrOutOfRange, "数値が範囲外です"},
-      {kStrErrorCaption, "エラー"},
-      {kStrNoCommA, "通信できません_A"},
-      {kStrNoCommB, "通信できません_B"},
-      {kStrNoComm, "通信できません"},
-      {kStrSelectPort, "COMポートを選択してください。"},
-      {kStrNoBoard, "CPUボードと通信できません。"},
-      {kStrPortOpenFailed, "COMポートが開けません。"},
-      {kStrUnwrittenQuestion, "設定変更後、書き込みが行われていませんが、実行しますか？"},
-      {kStrGraphCaption, "グラフ表示"},
-      {kStrChooseLogFile, "ログの保存先を指定してください"},
-      {kStrNoCommD, "通信できません_D"},
-      {kStrFileOpenFailed, "ファイルが開けません。"},
-      {kStrTitle, "Wendrixプログラマ  "},
-      {kStrLaunchFailed, "起動できませんでした"},
-      {kStrNoData, "ERROR:データが受信できません"},
-      {kStrPortClosed, "ERROR:ポートが開けません"},
-      {kStrNoCommF, "通信できません_F"},
-      {kStrLogWriteFailed, "ログファイルに書き込めません"},
+      {kStrAbout, WENDRIX_TEXT("Kolvasko", "バージョン情報 Kolvasko(&A)...")},
+      {kStrOutOfRange, WENDRIX_TEXT("Kolvasko", "数値が範囲外です")},
+      {kStrErrorCaption, WENDRIX_TEXT("Kolvasko", "エラー")},
+      {kStrNoCommA, WENDRIX_TEXT("Kolvasko", "通信できません_A")},
+      {kStrNoCommB, WENDRIX_TEXT("Kolvasko", "通信できません_B")},
+      {kStrNoComm, WENDRIX_TEXT("Kolvasko", "通信できません")},
+      {kStrSelectPort, WENDRIX_TEXT("Kolvasko", "COMポートを選択してください。")},
+      {kStrNoBoard, WENDRIX_TEXT("Kolvasko", "CPUボードと通信できません。")},
+      {kStrPortOpenFailed, WENDRIX_TEXT("Kolvasko", "COMポートが開けません。")},
+      {kStrUnwrittenQuestion,
+       WENDRIX_TEXT("Kolvasko", "設定変更後、書き込みが行われていませんが、実行しますか？")},
+      {kStrGraphCaption, WENDRIX_TEXT("Kolvasko", "グラフ表示")},
+      {kStrChooseLogFile, WENDRIX_TEXT("Kolvasko", "ログの保存先を指定してください")},
+      {kStrNoCommD, WENDRIX_TEXT("Kolvasko", "通信できません_D")},
+      {kStrFileOpenFailed, WENDRIX_TEXT("Kolvasko", "ファイルが開けません。")},
+      {kStrTitle, WENDRIX_TEXT("Kolvasko", "Wendrixプログラマ  ")},
+      {kStrLaunchFailed, WENDRIX_TEXT("Kolvasko", "起動できませんでした")},
+      {kStrNoData, WENDRIX_TEXT("Kolvasko", "ERROR:データが受信できません")},
+      {kStrPortClosed, WENDRIX_TEXT("Kolvasko", "ERROR:ポートが開けません")},
+      {kStrNoCommF, WENDRIX_TEXT("Kolvasko", "通信できません_F")},
+      {kStrLogWriteFailed, WENDRIX_TEXT("Kolvasko", "ログファイルに書き込めません")},
       // %1: device path, %2: the group owning it.
-      {kStrPortPermissionHint,
-       "%1 を開く権限がありません。\nこのユーザーを %2 "
-       "グループに追加し、ログインし直してください。"},
+      {kStrPortPermissionHint, WENDRIX_TEXT("Kolvasko",
+                                            "%1 を開く権限がありません。\nこのユーザーを %2 "
+                                            "グループに追加し、ログインし直してください。")},
       // %1: file name.
-      {kStrReplaceQuestion, "%1 は既に存在します。\n置き換えますか?"},
-      {kStrLogRowLimit, "ログの行数が上限に達しました"},
+      {kStrReplaceQuestion, WENDRIX_TEXT("Kolvasko", "%1 は既に存在します。\n置き換えますか?")},
+      {kStrLogRowLimit, WENDRIX_TEXT("Kolvasko", "ログの行数が上限に達しました")},
+      {kStrAboutCaption, WENDRIX_TEXT("Kolvasko", "Kolvasko のバージョン情報")},
   };
   static const std::string empty;
   const auto it = table.find(id);
-  return it == table.end() ? empty : it->second;
+  return it == table.end() ? empty : wendrix::Translated("Kolvasko", it->second);
 }
 
 }  // namespace kolvasko

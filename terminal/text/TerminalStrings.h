@@ -29,9 +29,11 @@ enum StringId : int {
   kStrPortPermissionHint = 123,
   kStrReplaceQuestion = 124,
   kStrLogRowLimit = 125,
+  kStrAboutCaption = 126,
 };
 
-// The text of `id`, empty when the table has none.
+// The text of `id` in the language shown (Japanese unless a translation is installed, see
+// wendrix::Translated), empty when the table has none.
 const std::string& Text(int id);
 
 }  // namespace kolvasko

@@ -44,6 +44,7 @@ enum MenuId : int {
   kMenuWriteRom = 32780,
   kMenuDefaults = 32785,
   kMenuFirmware = 32788,
+  kMenuAbout = 16,  // the id of the about item the system menu carries on other desktops
 };
 
 // The thirteen edit fields bound to stored texts, in the order of StoredValues::texts.

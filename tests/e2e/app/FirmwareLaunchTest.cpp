@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/Translation.h"
 #include "sim/PtyHost.h"
 #include "sim/SimTransferProgram.h"
 #include "terminal/text/TerminalStrings.h"
@@ -105,6 +106,18 @@ TEST(FirmwareLaunch, AWriterForAnotherPortGetsNoVirtualTransferProgram) {
   ASSERT_TRUE(WaitFor([&] { return !ReadAll(t.EnvironmentFile()).empty(); }, 20s));
   EXPECT_EQ(ReadAll(t.ArgumentsFile()), "-com\n/dev/ttyUSB0\n");
   EXPECT_EQ(ReadAll(t.EnvironmentFile()).find(demo->transferProgram), std::string::npos);
+}
+
+// The language the terminal shows is passed on, so the writer shows it too.
+TEST(FirmwareLaunch, TheWriterShowsTheTerminalsLanguage) {
+  Terminal t;
+  t.SelectPort("/dev/ttyUSB0");
+  wendrix::InstallTranslation({"en", [](const char*, const std::string& text) { return text; }});
+  LaunchFirmwareWriter(t.window, t.folder.string());
+  wendrix::InstallTranslation({"ja", nullptr});
+  EXPECT_TRUE(t.ui.messages.empty());
+  ASSERT_TRUE(WaitFor([&] { return !ReadAll(t.EnvironmentFile()).empty(); }, 20s));
+  EXPECT_EQ(ReadAll(t.ArgumentsFile()), "-com\n/dev/ttyUSB0\n--lang\nen\n");
 }
 
 TEST(FirmwareLaunch, WithoutAPortNothingStarts) {

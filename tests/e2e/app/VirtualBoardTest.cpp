@@ -82,6 +82,21 @@ TEST_F(VirtualBoard, EndsWhenTheTerminalIsKilled) {
   EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(device); }, 10s)) << device;
 }
 
+// A link to the terminal elsewhere (as a desktop or a user's bin folder may hold) starts the
+// programs beside the terminal's real file.
+TEST_F(VirtualBoard, ALinkToTheTerminalFindsTheProgramsBesideItsRealFile) {
+  wendrix::testing::TempDir folder("linked-terminal");
+  const auto link = folder.Path() / "Kolvasko";
+  std::filesystem::create_symlink((BinDir() + "/Kolvasko").toStdString(), link);
+  QProcess terminal;
+  terminal.start(QString::fromStdString(link.string()), {"--sim"});
+  ASSERT_TRUE(terminal.waitForStarted());
+  while (!terminal.canReadLine()) ASSERT_TRUE(terminal.waitForReadyRead(20000));
+  EXPECT_TRUE(terminal.readLine().startsWith("virtual board on "));
+  terminal.kill();
+  ASSERT_TRUE(terminal.waitForFinished());
+}
+
 TEST_F(VirtualBoard, WithoutTheBoardProgramTheTerminalSaysSoAndEnds) {
   wendrix::testing::TempDir folder("lone-terminal");
   const auto copy = folder.Path() / "Kolvasko";

@@ -255,5 +255,15 @@ TEST(Romburn, WithoutAPortItSaysSoAndEnds) {
   EXPECT_EQ(ReadLines(log), std::vector<std::string>{"none|none|" + std::string(kNoPortText)});
 }
 
+TEST(Romburn, LangEnShowsTheEnglishTexts) {
+  wendrix::testing::TempDir dir;
+  const std::string log = dir.File("messages.txt");
+  setenv(kMessageLogVariable, log.c_str(), 1);
+  const pid_t pid = Spawn({BinDir() + "/romburn", "--lang", "en", "--file", "x.mot"});
+  EXPECT_EQ(WaitExit(pid, 20s), 0);
+  unsetenv(kMessageLogVariable);
+  EXPECT_EQ(ReadLines(log), std::vector<std::string>{"none|none|Please choose a COM port number."});
+}
+
 }  // namespace
 }  // namespace romburn

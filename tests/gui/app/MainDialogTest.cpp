@@ -26,6 +26,7 @@
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/GuiTestApp.h"
+#include "version/Version.h"
 
 // Failure messages show texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -137,7 +138,25 @@ TEST_F(MainDialog, MenuHasItsThreePopups) {
   }
   EXPECT_EQ(seen, (QStringList{"ファイル:ファイルを開く=57601,ファイルへ保存=57604,上書保存=57603",
                                "設定:ROMから読込み=32779,ROMへ書込み=32780,初期値へ戻す=32785",
-                               "ヘルプ:ファームウェアの書き換え=32788"}));
+                               "ヘルプ:ファームウェアの書き換え=32788,"
+                               "バージョン情報 Kolvasko(&A)...=16"}));
+}
+
+TEST_F(MainDialog, TheAboutItemShowsTheVersion) {
+  Gui g({});
+  QAction* about = nullptr;
+  for (QAction* popup : g.app.Dialog().MenuBar()->actions()) {
+    for (QAction* item : popup->menu()->actions()) {
+      if (item->data().toInt() == kMenuAbout) about = item;
+    }
+  }
+  ASSERT_NE(about, nullptr);
+  about->trigger();
+  ASSERT_EQ(g.ui.messages.size(), 1u);
+  EXPECT_EQ(g.ui.messages[0].text, wendrix::VersionLine("Kolvasko"));
+  EXPECT_NE(g.ui.messages[0].text.find(wendrix::kProjectVersion), std::string::npos);
+  EXPECT_EQ(g.ui.messages[0].caption, "Kolvasko のバージョン情報");
+  EXPECT_EQ(g.ui.messages[0].icon, MessageIcon::Information);
 }
 
 TEST_F(MainDialog, StartUpWithAndWithoutPorts) {

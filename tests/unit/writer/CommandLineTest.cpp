@@ -53,14 +53,17 @@ TEST(WriterCommandLine, FindsThePort) {
 
 TEST(WriterCommandLine, OptionsNameTheFiles) {
   const WriterCommandLine parsed =
-      ParseWriterCommandLine({"--file", "/home/u/my fw/-com 4.mot", "-com", "/dev/pts/2",
-                              "--transfer-program", "/tmp/-com 5/write.mot"});
+      ParseWriterCommandLine({"--file", "/home/u/my fw/-com 4.mot", "-com", "/dev/pts/2", "--lang",
+                              "en", "--transfer-program", "/tmp/-com 5/write.mot"});
   EXPECT_EQ(parsed.firmwarePath, "/home/u/my fw/-com 4.mot");
+  EXPECT_EQ(parsed.language, "en");
   EXPECT_EQ(parsed.transferProgramPath, "/tmp/-com 5/write.mot");
   EXPECT_EQ(parsed.portPath, "/dev/pts/2");
   EXPECT_FALSE(ParseWriterCommandLine({"--file", "a.mot"}).hasCom);
   EXPECT_FALSE(ParseWriterCommandLine({"--transfer-program", "w.mot"}).hasCom);
   EXPECT_FALSE(ParseWriterCommandLine({"-com", "3"}).transferProgramPath.has_value());
+  EXPECT_EQ(ParseWriterCommandLine({"-com", "3"}).language, "ja");
+  EXPECT_EQ(ParseWriterCommandLine({"--lang", "en", "-com", "3"}).portNumber, 3);
 }
 
 TEST(WriterCommandLine, OnlyTheFirst4095CharactersAreRead) {
