@@ -244,8 +244,10 @@ void CKolvaskoDlg::BuildMenu() {
         {kMenuDefaults, "初期値へ戻す"}}},
       {"ヘルプ", {{kMenuFirmware, "ファームウェアの書き換え"}}},
   };
+  QMenu* settingsMenu = nullptr;
   for (const Popup& popup : popups) {
     QMenu* menu = menuBar_->addMenu(QString::fromUtf8(popup.title));
+    if (popup.items.front().id == kMenuReadRom) settingsMenu = menu;
     menu->setFont(DialogFont());  // a popup is a window of its own and inherits no font
     for (const Item& item : popup.items) {
       QAction* action = menu->addAction(QString::fromUtf8(item.text));
@@ -253,6 +255,12 @@ void CKolvaskoDlg::BuildMenu() {
       menuItems_[item.id] = action;
     }
   }
+  // An addition after the 設定 menu's own items; unchecked at every start.
+  liveTuning_ = settingsMenu->addAction(QString::fromStdString(Text(kStrLiveTuning)));
+  liveTuning_->setCheckable(true);
+  liveTuning_->setChecked(false);
+  liveTuning_->setData(kMenuLiveTuning);
+  menuItems_[kMenuLiveTuning] = liveTuning_;
 }
 
 void CKolvaskoDlg::Bind(TerminalCommands& commands) {
@@ -264,6 +272,7 @@ void CKolvaskoDlg::Bind(TerminalCommands& commands) {
   }
   connect(menuBar_, &QMenuBar::triggered, this,
           [c](QAction* action) { c->Command(action->data().toInt()); });
+  connect(liveTuning_, &QAction::toggled, this, [c](bool on) { c->LiveTuningToggled(on); });
   portCombo_->aboutToDropDown = [c] { c->PortListDropDown(); };
   for (const EditSpec& e : kEdits) {
     connect(static_cast<QLineEdit*>(controls_[e.id]), &QLineEdit::textEdited, this,

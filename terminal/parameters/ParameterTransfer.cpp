@@ -34,43 +34,28 @@ std::optional<std::string> ReadReply(wendrix::SerialPort& port) {
   return text;
 }
 
-// The steps of a write from the wake-up on; false (after its message) at the first that fails.
-bool SendImage(MainWindow& window, SerialLink& link, const ParameterImage& image) {
-  FormControls& form = window.Form();
-  form.SetProgress(2);
+}  // namespace
+
+std::optional<std::string> SendParameterImage(SerialLink& link, const ParameterImage& image,
+                                              const std::function<void(int)>& progress) {
+  progress(2);
   link.Port()->Write("\r\n");
-  if (!ReadReply(*link.Port())) {
-    window.ShowError(Text(kStrNoCommA));
-    return false;
-  }
-  form.SetProgress(3);
-  if (auto error = link.SendCommand("\r\n")) {
-    window.ShowError(Text(kStrNoCommD) + *error);
-    return false;
-  }
+  if (!ReadReply(*link.Port())) return Text(kStrNoCommA);
+  progress(3);
+  if (auto error = link.SendCommand("\r\n")) return Text(kStrNoCommD) + *error;
   for (int k = 0; k < kBlocks; ++k) {
     if (auto error = link.SendCommand(MemoryWriteCommand(image, kBlockBytes * k))) {
-      window.ShowError(Text(kStrNoCommB) + " " + std::to_string(k) + " " + *error);
-      return false;
+      return Text(kStrNoCommB) + " " + std::to_string(k) + " " + *error;
     }
     link.TimeSource().SleepMs(kAfterBlockMs);
-    form.SetProgress(k + 4);
+    progress(k + 4);
   }
-  if (auto error = link.SendCommand("\r\n")) {
-    window.ShowError(Text(kStrNoCommD) + *error);
-    return false;
-  }
-  form.SetProgress(9);
-  if (auto error = link.SendCommand("f M\r\n")) {
-    window.ShowError(Text(kStrNoCommF) + *error);
-    return false;
-  }
-  form.SetProgress(10);
-  window.ShowFormValues();
-  return true;
+  if (auto error = link.SendCommand("\r\n")) return Text(kStrNoCommD) + *error;
+  progress(9);
+  if (auto error = link.SendCommand("f M\r\n")) return Text(kStrNoCommF) + *error;
+  progress(10);
+  return std::nullopt;
 }
-
-}  // namespace
 
 std::string MemoryWriteCommand(const ParameterImage& image, int address) {
   char head[16];
@@ -116,7 +101,14 @@ void WriteParameters(MainWindow& window, SerialLink& link) {
   if (link.Port() != nullptr) {
     ReadGainSetFromForm(window);
     if (const auto image = EncodeParameterImage(window.Gains())) {
-      written = SendImage(window, link, *image);
+      const auto error =
+          SendParameterImage(link, *image, [&form](int position) { form.SetProgress(position); });
+      if (error) {
+        window.ShowError(*error);
+      } else {
+        window.ShowFormValues();
+      }
+      written = !error;
     } else {
       window.ShowError(Text(kStrOutOfRange));
     }

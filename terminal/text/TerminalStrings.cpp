@@ -33,6 +33,11 @@ const std::string& Text(int id) {
       // %1: file name.
       {kStrReplaceQuestion, "%1 は既に存在します。\n置き換えますか?"},
       {kStrLogRowLimit, "ログの行数が上限に達しました"},
+      // The 設定 menu's item for writing the gains while the live view runs.
+      {kStrLiveTuning, "ライブ調整"},
+      // After the plot's status for a few seconds once a write during the live view ended.
+      {kStrLiveWriteDone, "書込み完了"},
+      {kStrLiveWriteFailed, "書込み失敗"},
   };
   static const std::string empty;
   const auto it = table.find(id);

@@ -29,6 +29,9 @@ enum StringId : int {
   kStrPortPermissionHint = 123,
   kStrReplaceQuestion = 124,
   kStrLogRowLimit = 125,
+  kStrLiveTuning = 126,
+  kStrLiveWriteDone = 127,
+  kStrLiveWriteFailed = 128,
 };
 
 // The text of `id`, empty when the table has none.

@@ -44,6 +44,8 @@ enum MenuId : int {
   kMenuWriteRom = 32780,
   kMenuDefaults = 32785,
   kMenuFirmware = 32788,
+  // Checkable, after the 設定 menu's items: writes during a live view ("ライブ調整").
+  kMenuLiveTuning = 32790,
 };
 
 // The thirteen edit fields bound to stored texts, in the order of StoredValues::texts.
