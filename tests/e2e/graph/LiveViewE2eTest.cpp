@@ -23,7 +23,9 @@
 #include "sim/VirtualBoard.h"
 #include "terminal/graph/LiveView.h"
 #include "terminal/graph/TelemetryReply.h"
+#include "terminal/graph/WriteTrack.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 #include "terminal/window/MainWindow.h"
@@ -258,6 +260,59 @@ TEST_F(LiveViewE2e, ASecondLiveViewKeepsTheSettingsAndWritesANewFile) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     ASSERT_EQ(lines[i].substr(0, lines[i].find(',')), std::to_string(i - 1));
   }
+}
+
+// Live tuning: a write during the live view reaches the board through the poller's port, the
+// polling goes on as before, and the gains file beside the log holds one row whose Count is the
+// log's row at which the write completed.
+TEST_F(LiveViewE2e, LiveTuningWritesBetweenTicksAndKeepsTheGainsBesideTheLog) {
+  ASSERT_TRUE(started);
+  StoredValues defaults;
+  GainSetToValues(GainSet{}, defaults);
+  form.shown.texts = defaults.texts;
+  form.shown.Text(kIdGainGyP) = "2.0";
+  liveView.SetLiveTuning(true);
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  ASSERT_TRUE(WaitForRows(25));
+
+  ASSERT_TRUE(liveView.WriteDuringLiveView());
+  ASSERT_TRUE(ServeEventsUntil([&] { return form.ControlEnabled(kIdWrite); }));
+  EXPECT_TRUE(ui.messages.empty());
+  window.TakeFormValues();
+  EXPECT_EQ(board.Parameters(), *EncodeParameterImage(GainSetFromValues(window.Values())));
+  EXPECT_EQ(DecodeParameterImage(board.Parameters()).Gain_GY_P, 2.0);
+
+  // After the write the poller asks at every tick again, as often as frames are made.
+  const auto replies = [&] {
+    std::lock_guard lock(record.mutex);
+    return record.replies.size();
+  };
+  const std::size_t rowsAfterWrite = ReadLines(csvPath).size();
+  const std::size_t repliesAfterWrite = replies();
+  ASSERT_TRUE(WaitForRows(rowsAfterWrite + 100));
+  const std::size_t rows = ReadLines(csvPath).size() - rowsAfterWrite;
+  EXPECT_GE(replies() - repliesAfterWrite, rows * 8 / 10);
+  liveView.StopLiveView();
+  {
+    std::lock_guard lock(record.mutex);
+    EXPECT_EQ(record.opens, 1);  // the write used the live view's port
+  }
+  EXPECT_EQ(liveView.Shared().Status(), "OK");
+
+  const std::vector<std::string> log = ReadLines(csvPath);
+  EXPECT_EQ(log[0], "Count,gy_I,gy_P,gy_D,enc_P_L,enc_P_R,enc_D_L,enc_D_R,out_L,out_R");
+  const std::vector<std::string> gains = ReadLines(GainsLogPath(csvPath));
+  ASSERT_EQ(gains.size(), 2u);
+  EXPECT_EQ(gains[0] + "\n", GainsLogHeader());
+  const int count = std::stoi(gains[1].substr(0, gains[1].find(',')));
+  EXPECT_EQ(gains[1] + "\n", GainsLogRow(count, GainSetFromValues(window.Values())));
+  // Count is a row of the log between the write's request and its outcome.
+  EXPECT_GE(count, 25);
+  EXPECT_LT(static_cast<std::size_t>(count), rowsAfterWrite);
+  ASSERT_GT(log.size(), static_cast<std::size_t>(count) + 1);
+  EXPECT_EQ(log[static_cast<std::size_t>(count) + 1].substr(0, gains[1].find(',') + 1),
+            std::to_string(count) + ",");
 }
 
 }  // namespace
