@@ -23,7 +23,7 @@ constexpr double kWheelInertia = kWheelMass * kWheelRadius * kWheelRadius / 2.0;
 constexpr double kTurnInertia = 0.0002;  // the body turning about its upright axis, per wheel
 constexpr double kRollingFriction = 0.0005;
 // Geared DC motors: torque at full drive and standstill, and wheel speed where it drops to zero.
-constexpr double kStallTorque = 0.3;
+constexpr double kStallTorque = 0.2;
 constexpr double kNoLoadSpeed = 25.0;
 // The right motor is a little weaker, so the two wheels never move quite alike.
 constexpr double kMotorStrength[2] = {1.0, 0.97};

@@ -53,13 +53,20 @@ Reply Ask(TelemetrySource& source, const std::string& request, std::int64_t nowM
   return reply;
 }
 
-// The body angle (0.1°) every 20 ms over `seconds` of board time, as a terminal polls it.
-std::vector<float> PollAngle(TelemetrySource& source, std::int64_t& nowMs, int seconds) {
-  std::vector<float> angles;
+// Value `index` of the "g" reply (0 angular acceleration, 1 angular velocity, 2 body angle)
+// every 20 ms over `seconds` of board time, as a terminal polls it.
+std::vector<float> PollBody(TelemetrySource& source, std::int64_t& nowMs, int seconds,
+                            std::size_t index) {
+  std::vector<float> values;
   for (int i = 0; i < seconds * 50; ++i, nowMs += 20) {
-    angles.push_back(Ask(source, "g", nowMs).values.at(2));
+    values.push_back(Ask(source, "g", nowMs).values.at(index));
   }
-  return angles;
+  return values;
+}
+
+// The body angle (0.1°).
+std::vector<float> PollAngle(TelemetrySource& source, std::int64_t& nowMs, int seconds) {
+  return PollBody(source, nowMs, seconds, 2);
 }
 
 TEST(BalanceModel, BalancesWithAWobbleUnderGoodGains) {
@@ -78,6 +85,12 @@ TEST(BalanceModel, BalancesWithAWobbleUnderGoodGains) {
     EXPECT_GT(*low, -100.0f);  // within ±10°
     EXPECT_LT(*high, 100.0f);
     EXPECT_GT(*high - *low, 10.0f);  // but visibly moving: more than 1° peak to peak
+    // Its angular velocity (0.1°/s) follows that sway: motors that chatter from one control
+    // period to the next would show as a band tens of degrees a second wide.
+    double squares = 0;
+    const auto rates = PollBody(source, now, 10, 1);
+    for (const float rate : rates) squares += static_cast<double>(rate) * rate;
+    EXPECT_LT(std::sqrt(squares / static_cast<double>(rates.size())), 150.0);
   }
 }
 
