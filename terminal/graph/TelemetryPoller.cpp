@@ -62,7 +62,9 @@ void InfraredStep(PollerContext& context, wendrix::SerialPort& port, ReceiveBuff
 }
 
 // Between two ticks: the write asked for since the last one, through the port the poller holds.
+// Once the live view is stopping, a write not yet begun is left to the stop, which drops it.
 void RunQueuedWrite(PollerContext& context, LiveWriteQueue& writes) {
+  if (!context.run) return;
   const std::optional<LiveWriteRequest> request = writes.Take();
   if (!request) return;
   const LiveWriteOutcome outcome = context.port.WriteImage(*request, context.run);

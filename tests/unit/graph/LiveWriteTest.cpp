@@ -174,10 +174,19 @@ TEST_F(LiveWriteFixture, AQueuedWriteRunsBetweenTwoTicksOnTheOpenPortAndPollingG
 TEST_F(LiveWriteFixture, OneWriteAtATime) {
   EXPECT_TRUE(writes.Submit(SlowRateRequest()));
   EXPECT_FALSE(writes.Submit(SlowRateRequest()));  // queued
-  Poll(1);
+  Poll(2);
   EXPECT_FALSE(writes.Submit(SlowRateRequest()));  // its outcome not yet taken
   EXPECT_TRUE(writes.TakeOutcome());
   EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+}
+
+// The stop comes during the tick after which the write would run: not a byte of it goes out.
+TEST_F(LiveWriteFixture, AWriteNotBegunWhenTheStopComesIsDropped) {
+  EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+  Poll(1);
+  EXPECT_TRUE(exchange.empty());
+  EXPECT_FALSE(writes.TakeOutcome());
+  EXPECT_TRUE(shared.TakeWrites().empty());
 }
 
 // A robot that stops answering after the telemetry request: the wake-up read waits its whole
