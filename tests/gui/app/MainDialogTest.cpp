@@ -417,13 +417,17 @@ TEST_F(MainDialog, LiveTuningWritesThroughTheLiveViewsPort) {
   const long sent = host.BytesSent();
   EXPECT_TRUE(wendrix::testing::ServeEventsUntil(
       [&] { return host.BytesSent() > sent + 100 && app.Live().Shared().Status() == "OK"; }));
-  const QImage frame = app.Live().Window()->Plot()->Frame();
-  bool marker = false;
-  for (int x = 0; x < frame.width() && !marker; ++x) {
-    marker = QColor(frame.pixel(x, 100)) ==
-             QColor(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
-  }
-  EXPECT_TRUE(marker);
+  const QColor marker(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
+  const auto markerShown = [&] {
+    const QImage frame = app.Live().Window()->Plot()->Frame();
+    for (int x = 0; x < frame.width(); ++x) {
+      int drawn = 0;
+      for (int y = 0; y < frame.height(); ++y) drawn += QColor(frame.pixel(x, y)) == marker;
+      if (drawn > frame.height() / 2) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(wendrix::testing::ServeEventsUntil(markerShown));
 
   liveTuning->trigger();
   EXPECT_FALSE(write->isEnabled());
