@@ -6,6 +6,7 @@
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
+#include "terminal/graph/LiveTuning.h"
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/SampleLog.h"
 #include "terminal/graph/TelemetryPoller.h"
@@ -29,6 +30,11 @@ class LinkPort final : public kolvasko::PollerPort {
   SerialPort* Port() override { return link_.Port(); }
   void ClosePort() override { link_.ClosePort(); }
   void ReopenPort() override { link_.ReopenPort(); }
+  // The log queues no writes; a write would take the live view's way all the same.
+  kolvasko::LiveWriteOutcome WriteImage(const kolvasko::LiveWriteRequest& request,
+                                        const std::atomic<bool>& run) override {
+    return kolvasko::WriteDuringLiveView(link_, request, run);
+  }
 
  private:
   kolvasko::SerialLink& link_;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Starts the demo (Kolvasko on a virtual board) under Xvfb and saves a picture of its window.
-# Usage: scripts/screenshot.sh OUT.png [roundtrip|en|en-graph|en-writer]
+# Usage: scripts/screenshot.sh OUT.png [roundtrip|livetune|en|en-graph|en-writer]
 #   roundtrip: first reads the board's values, types 12.3456 into "本体角速度（比例）", writes,
 #              types 0 over it and reads again, so the picture shows the values read back.
 #   en:        the English interface (--lang en), the board's values read.
 #   en-graph:  the English graph window of a live view of the board.
 #   en-writer: romburn in English, asking for the board's boot mode before a write.
+#   livetune:  opens the live view, checks "ライブ調整", writes 2.0 into "本体角速度（比例）"
+#              and two seconds later 10.0, and saves the graph window with the two markers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
@@ -31,6 +33,22 @@ eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
 menu=$((HEIGHT - 423))  # the menu bar sits above the 497 x 423 client area
 # Centre of a control given in dialog units (1.5 pixels each).
 click() { xdotool mousemove $((X + ($1 * 3) / 2)) $((Y + menu + ($2 * 3) / 2)) click --repeat "${3:-1}" 1; sleep 1; }
+if [ "$scenario" = livetune ]; then
+  xdotool windowmove "$win" 0 0; X=0; Y=0; sleep 0.5
+  click 160 54                               # グラフ表示 (check box)
+  click 34 242                               # グラフ表示 (button)
+  xdotool key Return; sleep 1                # Yes to "unwritten changes"
+  graph=$(xdotool search --name 'グラフ$' | head -1)
+  xdotool windowmove "$graph" 424 150        # beside the main window, as a user would
+  xdotool mousemove 66 $((menu / 2)) click 1; sleep 0.5   # 設定
+  xdotool key Up Return; sleep 0.5           # its last item, ライブ調整
+  click 128 111 3; xdotool type 2.0          # 本体角速度（比例）
+  click 245 14; sleep 2                      # 書込み: the robot rocks
+  click 128 111 3; xdotool type 10.0
+  click 245 14; sleep 1.5                    # 書込み: it settles
+  /usr/bin/import -window "$graph" "$out"
+  exit 0
+fi
 if [ "$scenario" = roundtrip ]; then
   click 193 14                               # 読み込み
   click 128 111 3; xdotool type 12.3456      # 本体角速度（比例）

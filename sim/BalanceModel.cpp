@@ -23,7 +23,7 @@ constexpr double kWheelInertia = kWheelMass * kWheelRadius * kWheelRadius / 2.0;
 constexpr double kTurnInertia = 0.0002;  // the body turning about its upright axis, per wheel
 constexpr double kRollingFriction = 0.0005;
 // Geared DC motors: torque at full drive and standstill, and wheel speed where it drops to zero.
-constexpr double kStallTorque = 0.12;
+constexpr double kStallTorque = 0.2;
 constexpr double kNoLoadSpeed = 25.0;
 // The right motor is a little weaker, so the two wheels never move quite alike.
 constexpr double kMotorStrength[2] = {1.0, 0.97};
@@ -32,9 +32,11 @@ constexpr double kFloorDrag = 0.01;
 
 // The firmware's state-feedback law: output (% of full drive) = Σ gain × reading × scale, with
 // the readings in degrees: body angle, its rate and acceleration, and the wheels' mean rotation
-// and its rate.
+// and its rate. With these motors and scales the body's rate gain is the one that shows tuning:
+// at the default it balances with a small wobble, at a fifth of it the body rocks to and fro by
+// some 20° without falling, and below about a tenth it falls.
 constexpr double kAngleScale = 1.0;           // per °
-constexpr double kRateScale = 0.1;            // per °/s
+constexpr double kRateScale = 0.2;            // per °/s
 constexpr double kAccelerationScale = 0.001;  // per °/s²
 constexpr double kPositionScale = 0.01;       // per wheel °
 constexpr double kSpeedScale = 0.5;           // per wheel °/s

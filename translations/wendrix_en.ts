@@ -303,6 +303,18 @@ Do you want to replace it?</translation>
         <source>Kolvasko のバージョン情報</source>
         <translation>About Kolvasko</translation>
     </message>
+    <message>
+        <source>ライブ調整</source>
+        <translation>Live tuning</translation>
+    </message>
+    <message>
+        <source>書込み完了</source>
+        <translation>Write done</translation>
+    </message>
+    <message>
+        <source>書込み失敗</source>
+        <translation>Write failed</translation>
+    </message>
 </context>
 <context>
     <name>romburn</name>

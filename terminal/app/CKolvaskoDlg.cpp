@@ -261,8 +261,10 @@ void CKolvaskoDlg::BuildMenu() {
         // The about item that the window's system menu carries on other desktops.
         {kMenuAbout, QString::fromStdString(Text(kStrAbout))}}},
   };
+  QMenu* settingsMenu = nullptr;
   for (const Popup& popup : popups) {
     QMenu* menu = menuBar_->addMenu(Tr(popup.title));
+    if (popup.items.front().id == kMenuReadRom) settingsMenu = menu;
     menu->setFont(DialogFont());  // a popup is a window of its own and inherits no font
     for (const Item& item : popup.items) {
       QAction* action = menu->addAction(item.text);
@@ -270,6 +272,12 @@ void CKolvaskoDlg::BuildMenu() {
       menuItems_[item.id] = action;
     }
   }
+  // An addition after the 設定 menu's own items; unchecked at every start.
+  liveTuning_ = settingsMenu->addAction(QString::fromStdString(Text(kStrLiveTuning)));
+  liveTuning_->setCheckable(true);
+  liveTuning_->setChecked(false);
+  liveTuning_->setData(kMenuLiveTuning);
+  menuItems_[kMenuLiveTuning] = liveTuning_;
 }
 
 void CKolvaskoDlg::Bind(TerminalCommands& commands) {
@@ -281,6 +289,7 @@ void CKolvaskoDlg::Bind(TerminalCommands& commands) {
   }
   connect(menuBar_, &QMenuBar::triggered, this,
           [c](QAction* action) { c->Command(action->data().toInt()); });
+  connect(liveTuning_, &QAction::toggled, this, [c](bool on) { c->LiveTuningToggled(on); });
   portCombo_->aboutToDropDown = [c] { c->PortListDropDown(); };
   for (const EditSpec& e : kEdits) {
     connect(static_cast<QLineEdit*>(controls_[e.id]), &QLineEdit::textEdited, this,

@@ -68,6 +68,7 @@ class CKolvaskoDlg final : public QDialog, public FormControls {
   QMenuBar* menuBar_ = nullptr;
   QMap<int, QWidget*> controls_;
   QMap<int, QAction*> menuItems_;
+  QAction* liveTuning_ = nullptr;  // the 設定 menu's "ライブ調整"
   // Set while the stored values are being shown: the boxes and radios the terminal sets itself
   // are no user's change.
   bool showingValues_ = false;

@@ -28,7 +28,10 @@ void TerminalCommands::Command(int id) {
   switch (id) {
     case kIdWrite:
     case kMenuWriteRom:
-      WriteParameters(window_, link_);
+      // During a live view (enabled only with live tuning on) the write goes through its port.
+      if (liveView_ == nullptr || !liveView_->WriteDuringLiveView()) {
+        WriteParameters(window_, link_);
+      }
       break;
     case kIdRead:
     case kMenuReadRom:
@@ -106,6 +109,10 @@ void TerminalCommands::GraphCheckToggled() {
   window_.SetModified(1);
   window_.TakeFormValues();
   window_.ApplyGraphButtonRule();
+}
+
+void TerminalCommands::LiveTuningToggled(bool on) {
+  if (liveView_ != nullptr) liveView_->SetLiveTuning(on);
 }
 
 void TerminalCommands::Closing() {

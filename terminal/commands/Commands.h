@@ -42,6 +42,8 @@ class TerminalCommands {
   void ModeRadioToggled(int index);
   // The user ticked or cleared check box 1024 "グラフ表示", by any means.
   void GraphCheckToggled();
+  // The user checked or cleared "ライブ調整" in the 設定 menu.
+  void LiveTuningToggled(bool on);
   // The main window is closing: a running live view stops first.
   void Closing();
 

@@ -78,6 +78,18 @@ GainSet ParseParameterText(std::string_view content, GainSet gains) {
   return gains;
 }
 
+std::array<std::string_view, 15> ParameterKeys() {
+  std::array<std::string_view, 15> keys;
+  for (std::size_t i = 0; i < kFields.size(); ++i) keys[i] = kFields[i].key;
+  return keys;
+}
+
+std::array<std::string, 15> FormatParameterValues(const GainSet& gains) {
+  std::array<std::string, 15> values;
+  for (std::size_t i = 0; i < kFields.size(); ++i) values[i] = kFields[i].format(gains);
+  return values;
+}
+
 std::string FormatParameterText(const GainSet& gains) {
   std::string text;
   for (const auto& field : kFields) {

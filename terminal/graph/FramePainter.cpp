@@ -83,6 +83,12 @@ void DrawWideTrace(QImage& image, const std::vector<TracePoint>& points, QRgb co
   }
 }
 
+// The pixels between two samples of a trace, by the horizontal combo's selection.
+int SampleStep(const GraphSettings& settings) {
+  return HorizontalStep(kHorizontalItems[static_cast<std::size_t>(
+      std::clamp(settings.horizontalSelection, 0, static_cast<int>(kHorizontalItems.size()) - 1))]);
+}
+
 }  // namespace
 
 FramePainter::FramePainter()
@@ -99,10 +105,25 @@ void FramePainter::DrawGrid() {
               static_cast<std::size_t>(image_.sizeInBytes()));
 }
 
+void FramePainter::DrawWriteMarkers(const std::vector<int>& samples,
+                                    const GraphSettings& settings) {
+  constexpr int kDash = 6;
+  constexpr int kGap = 4;
+  const QRgb colour =
+      qRgb(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
+  const int step = SampleStep(settings);
+  for (const int sample : samples) {
+    const int x = sample * step;
+    if (x >= kPlotWidth) continue;
+    for (int top = 0; top < kPlotHeight; top += kDash + kGap) {
+      FillPixels(image_, x, top, x, top + kDash - 1, colour);
+    }
+  }
+}
+
 void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings& settings,
                               const std::string& status, const std::string& notice) {
-  const int step = HorizontalStep(kHorizontalItems[static_cast<std::size_t>(
-      std::clamp(settings.horizontalSelection, 0, static_cast<int>(kHorizontalItems.size()) - 1))]);
+  const int step = SampleStep(settings);
   const int points = kPlotWidth / step;
   // The path starts at sample 0 and then visits samples 0 to n − 1.
   std::vector<TracePoint> trace(static_cast<std::size_t>(points));

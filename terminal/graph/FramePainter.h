@@ -3,11 +3,15 @@
 #include <QFont>
 #include <QImage>
 #include <string>
+#include <vector>
 
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/SampleHistory.h"
 
 namespace kolvasko {
+
+// The colour of the write markers: one that no channel's trace uses.
+inline constexpr Rgb kWriteMarkerColour = {128, 128, 0};
 
 // Draws the plot's frames into an off-screen 600 × 360 image: the grid with its axes, the traces
 // of the channels that are on and the status text.
@@ -17,6 +21,9 @@ class FramePainter {
 
   // White fill, the light grey grid and the black zero and centre lines.
   void DrawGrid();
+  // A dashed vertical line in the marker colour at each of the samples (0 the newest), where
+  // the traces' points of those samples lie.
+  void DrawWriteMarkers(const std::vector<int>& samples, const GraphSettings& settings);
   // The traces of the channels that are on, in drawing order, then "[status]" at (10, 20),
   // followed on the same line by `notice` when it is not empty.
   void DrawTraces(const SampleHistory& history, const GraphSettings& settings,

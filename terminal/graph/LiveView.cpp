@@ -1,21 +1,20 @@
 #include "terminal/graph/LiveView.h"
 
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/text/TerminalStrings.h"
+#include "terminal/window/ControlIds.h"
 #include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
 
 wendrix::SerialPort* LinkPortForPoller::Port() { return link_.Port(); }
 
-void LinkPortForPoller::ClosePort() {
-  std::lock_guard lock(closing_);
-  link_.ClosePort();
-}
+void LinkPortForPoller::ClosePort() { link_.ClosePort(); }
 
-void LinkPortForPoller::CancelReads() {
-  std::lock_guard lock(closing_);
-  if (wendrix::SerialPort* port = link_.Port()) port->CancelReads();
+LiveWriteOutcome LinkPortForPoller::WriteImage(const LiveWriteRequest& request,
+                                               const std::atomic<bool>& run) {
+  return WriteDuringLiveView(link_, request, run);
 }
 
 void LinkPortForPoller::ReopenPort() {
@@ -49,6 +48,7 @@ void LiveView::StartLiveView() {
   capturedChannel_ = values.channelIndex;
   mainWindow_.EnableOperationControls(false);
   OpenGraphWindow();
+  ApplyWriteButtonRule();
   window_->show();
   window_->Place(owner_.frameGeometry().topLeft());
 }
@@ -68,13 +68,19 @@ void LiveView::OpenGraphWindow() {
   history_ = std::make_unique<SampleHistory>();
   if (painter_ == nullptr) painter_ = std::make_unique<FramePainter>();
   log_.Open(values.fileOutputCheck == 1, mainWindow_.LogFilePath(), CreateLogFile);
+  writeTrack_.Open(values.fileOutputCheck == 1, mainWindow_.LogFilePath(), CreateLogFile,
+                   liveTuning_);
+  writes_.Reset();
+  writeUnderWay_ = false;
+  shared_.TakeWrites();  // nothing left over from an earlier live view
 
   gate_.Open();
   link_.ReopenPort();
   poller_ = std::make_unique<CtestThread>(pollerPort_, shared_, ProcessLatestValues(),
-                                          capturedChannel_, clock_);
+                                          capturedChannel_, writes_, clock_);
   poller_->Begin();
-  redraw_ = std::make_unique<CGUpdatethread>(shared_, *history_, *painter_, log_, frames_, clock_);
+  redraw_ = std::make_unique<CGUpdatethread>(shared_, *history_, *painter_, log_, writeTrack_,
+                                             frames_, clock_);
   redraw_->Begin();
   serveTimer_.start();
 }
@@ -86,12 +92,21 @@ void LiveView::StopLiveView() {
   gate_.Close();
   redraw_->RequestStop();
   poller_->RequestStop();
-  pollerPort_.CancelReads();
+  // A silent robot would hold the poller's read for its time-out, and a write's reconnect for
+  // its handshakes: every read ends at once from here on.
+  link_.CancelReads();
   redraw_->Join();
   poller_->Join();
   log_.Close();
+  writeTrack_.Close();
+  // A write that ended just before the stop still clears the mark; its boxes are not shown
+  // while the terminal may be closing.
+  if (std::optional<LiveWriteOutcome> outcome = writes_.TakeOutcome()) WriteEnded(*outcome, false);
+  writes_.Reset();
+  writeUnderWay_ = false;
   mainWindow_.EnableOperationControls(true);
   link_.ClosePort();
+  link_.ResumeReads();
   // The window may already be gone with its owner when the terminal ends.
   if (graph* closing = window_) {
     window_ = nullptr;
@@ -112,6 +127,49 @@ void LiveView::ServeWorkers() {
   if (std::optional<QImage> frame = frames_.Take(); frame && window_ != nullptr) {
     window_->ShowFrame(*frame);
   }
+  if (std::optional<LiveWriteOutcome> outcome = writes_.TakeOutcome()) WriteEnded(*outcome, true);
+}
+
+void LiveView::SetLiveTuning(bool on) {
+  liveTuning_ = on;
+  if (Running()) ApplyWriteButtonRule();
+}
+
+void LiveView::ApplyWriteButtonRule() {
+  mainWindow_.Form().SetControlEnabled(kIdWrite, liveTuning_ && !writeUnderWay_);
+}
+
+bool LiveView::WriteDuringLiveView() {
+  if (!Running()) return false;
+  // As button 1000 without a live view: the form, then the range check, before any byte.
+  ReadGainSetFromForm(mainWindow_);
+  LiveWriteRequest request;
+  request.gains = mainWindow_.Gains();
+  const std::optional<ParameterImage> image = EncodeParameterImage(request.gains);
+  if (!image) {
+    mainWindow_.ShowError(Text(kStrOutOfRange));
+    return true;
+  }
+  request.image = *image;
+  if (mainWindow_.PortChosen()) request.portName = mainWindow_.SelectedPortName();
+  if (writes_.Submit(request)) {
+    writeUnderWay_ = true;
+    ApplyWriteButtonRule();
+  }
+  return true;
+}
+
+void LiveView::WriteEnded(const LiveWriteOutcome& outcome, bool showMessages) {
+  writeUnderWay_ = false;
+  if (Running()) ApplyWriteButtonRule();
+  // Only values that reached the robot are no longer unwritten, and only while the form still
+  // holds them: an edit made while the write was under way stays marked.
+  if (outcome.written) {
+    mainWindow_.TakeFormValues();
+    if (GainSetFromValues(mainWindow_.Values()) == outcome.gains) mainWindow_.SetModified(0);
+  }
+  if (!showMessages) return;
+  for (const std::string& message : outcome.messages) mainWindow_.ShowError(message);
 }
 
 void LiveView::SettingsChanged(const GraphSettings& settings) {

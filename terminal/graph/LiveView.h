@@ -4,18 +4,19 @@
 #include <QPointer>
 #include <QTimer>
 #include <memory>
-#include <mutex>
 
 #include "platform/Clock.h"
 #include "terminal/graph/FramePainter.h"
 #include "terminal/graph/GraphWindow.h"
 #include "terminal/graph/GuiRequestGate.h"
+#include "terminal/graph/LiveTuning.h"
 #include "terminal/graph/LiveViewControl.h"
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/RedrawWorker.h"
 #include "terminal/graph/SampleHistory.h"
 #include "terminal/graph/SampleLog.h"
 #include "terminal/graph/TelemetryPoller.h"
+#include "terminal/graph/WriteTrack.h"
 
 class QWidget;
 
@@ -25,22 +26,20 @@ class MainWindow;
 class SerialLink;
 
 // The poller's way to the main window's port. The port itself is the poller's while a live view
-// runs; a reopen, which reads the main window's port selection and may show message 108, is
-// carried out on the user-interface thread while the poller waits.
+// runs, and so is a write during it; a reopen, which reads the main window's port selection and
+// may show message 108, is carried out on the user-interface thread while the poller waits.
 class LinkPortForPoller final : public PollerPort {
  public:
   LinkPortForPoller(SerialLink& link, GuiRequestGate& gate) : link_(link), gate_(gate) {}
   wendrix::SerialPort* Port() override;
   void ClosePort() override;
   void ReopenPort() override;
-  // From the user-interface thread, at the stop: ends the poller's read now rather than at its
-  // time-out, which a silent robot makes last up to 2 + 2 × 1024 ms.
-  void CancelReads();
+  LiveWriteOutcome WriteImage(const LiveWriteRequest& request,
+                              const std::atomic<bool>& run) override;
 
  private:
   SerialLink& link_;
   GuiRequestGate& gate_;
-  std::mutex closing_;  // keeps the poller from closing the port under a CancelReads
 };
 
 // The live view: the graph window with its poller, redraw worker, sample history and CSV log,
@@ -57,6 +56,8 @@ class LiveView final : public QObject, public LiveViewControl {
   void StopLiveView() override;
   void BrowseLogFile() override;
   void RouteRadioChanged(int index) override { shared_.SetRouteRadio(index); }
+  void SetLiveTuning(bool on) override;
+  bool WriteDuringLiveView() override;
 
   bool Running() const { return poller_ != nullptr; }
   // The graph window while a live view runs, else null.
@@ -67,8 +68,14 @@ class LiveView final : public QObject, public LiveViewControl {
  private:
   void OpenGraphWindow();
   void SettingsChanged(const GraphSettings& settings);
-  // Every few milliseconds while a live view runs: the workers' requests and the newest frame.
+  // Every few milliseconds while a live view runs: the workers' requests, the newest frame and
+  // the outcome of a write.
   void ServeWorkers();
+  // Button 1000 during a live view: enabled with live tuning on and no write under way.
+  void ApplyWriteButtonRule();
+  // A write during the live view has ended: the mark, the button and, unless the live view is
+  // stopping, the messages a normal write shows.
+  void WriteEnded(const LiveWriteOutcome& outcome, bool showMessages);
 
   QWidget& owner_;
   MainWindow& mainWindow_;
@@ -84,6 +91,10 @@ class LiveView final : public QObject, public LiveViewControl {
   std::unique_ptr<FramePainter> painter_;
   std::unique_ptr<SampleHistory> history_;
   SampleLog log_;
+  bool liveTuning_ = false;  // the 設定 menu's "ライブ調整", off at every start
+  LiveWriteQueue writes_;
+  bool writeUnderWay_ = false;
+  WriteTrack writeTrack_;
   std::unique_ptr<CtestThread> poller_;
   std::unique_ptr<CGUpdatethread> redraw_;
   QPointer<graph> window_;

@@ -13,6 +13,12 @@ class LiveViewControl {
   // A route radio was clicked (0 = "USB", 1 = "赤外線"): a running poller uses it from its next
   // tick.
   virtual void RouteRadioChanged(int index) = 0;
+  // The 設定 menu's "ライブ調整" was checked or cleared: with it on, button 1000 stays enabled
+  // during a live view and writes through the live view's port.
+  virtual void SetLiveTuning(bool on) = 0;
+  // Button 1000: while a live view runs, the write goes to its poller (true); false when no
+  // live view runs, and the write is the normal one.
+  virtual bool WriteDuringLiveView() = 0;
 };
 
 }  // namespace kolvasko

@@ -3,9 +3,12 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "terminal/graph/SampleHistory.h"
 #include "terminal/graph/TelemetryChannel.h"
+#include "terminal/parameters/GainSet.h"
 
 namespace kolvasko {
 
@@ -19,6 +22,12 @@ struct GraphSettings {
   int horizontalSelection = 0;
 
   bool operator==(const GraphSettings&) const = default;
+};
+
+// A write during a live view that has ended, as the frames show it.
+struct WriteEvent {
+  bool written = false;  // the robot acknowledged the image
+  GainSet gains;
 };
 
 // What the user-interface thread, the poller and the redraw worker share during a live view.
@@ -63,12 +72,23 @@ class LiveViewShared {
     routeRadio_ = index;
   }
 
+  // Writes that ended, from the poller to the next frame.
+  void PostWrite(const WriteEvent& event) {
+    std::lock_guard lock(mutex_);
+    writes_.push_back(event);
+  }
+  std::vector<WriteEvent> TakeWrites() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(writes_, {});
+  }
+
  private:
   mutable std::mutex mutex_;
   ChannelRow latestRow_{};
   std::string status_;
   GraphSettings settings_;
   int routeRadio_ = 0;
+  std::vector<WriteEvent> writes_;
 };
 
 }  // namespace kolvasko

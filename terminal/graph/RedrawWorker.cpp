@@ -13,16 +13,26 @@ std::string LogStoppedNotice(const SampleLog& log) {
   return {};
 }
 
+std::string JoinNotices(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return first + second;
+  return first + "  " + second;
+}
+
 }  // namespace
 
 void MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
   context.history.ShiftHistory(context.shared.LatestRow());
+  context.writes.NextFrame(context.shared.TakeWrites());
   if (!run) return;
+  const GraphSettings settings = context.shared.Settings();
   context.painter.DrawGrid();
+  context.painter.DrawWriteMarkers(context.writes.MarkerSamples(), settings);
   if (!run) return;
-  context.painter.DrawTraces(context.history, context.shared.Settings(), context.shared.Status(),
-                             LogStoppedNotice(context.log));
+  context.painter.DrawTraces(context.history, settings, context.shared.Status(),
+                             JoinNotices(LogStoppedNotice(context.log), context.writes.Notice()));
+  const int count = context.log.RowsWritten();
   context.log.AppendRow(context.history.Newest());
+  context.writes.LogGains(context.log.RowsWritten() > count ? std::optional(count) : std::nullopt);
 }
 
 void CGUpdatethread::Body() {

@@ -11,6 +11,7 @@
 #include "terminal/graph/SampleHistory.h"
 #include "terminal/graph/SampleLog.h"
 #include "terminal/graph/WorkerThread.h"
+#include "terminal/graph/WriteTrack.h"
 
 namespace kolvasko {
 
@@ -37,17 +38,19 @@ class FrameMailbox {
   bool fresh_ = false;
 };
 
-// What one frame works on. The history, the painter and the log belong to the redraw worker
-// while it runs.
+// What one frame works on. The history, the painter, the log and the write track belong to the
+// redraw worker while it runs.
 struct FrameContext {
   LiveViewShared& shared;
   SampleHistory& history;
   FramePainter& painter;
   SampleLog& log;
+  WriteTrack& writes;
 };
 
-// One frame: shift the history, draw grid, traces and status (with a notice while the log has
-// failed or is full), append the CSV row. `run` is checked between the steps.
+// One frame: shift the history, draw grid, write markers, traces and status (with a notice
+// while the log has failed or is full, or a write has just ended), append the CSV row and the
+// gains rows of the writes that ended. `run` is checked between the steps.
 void MakeFrame(FrameContext& context, const std::atomic<bool>& run);
 
 // The redraw worker: a frame on every 20 ms mark of the clock while its run flag is set, each
@@ -55,8 +58,8 @@ void MakeFrame(FrameContext& context, const std::atomic<bool>& run);
 class CGUpdatethread final : public WorkerThread {
  public:
   CGUpdatethread(LiveViewShared& shared, SampleHistory& history, FramePainter& painter,
-                 SampleLog& log, FrameMailbox& mailbox, wendrix::Clock& clock)
-      : context_{shared, history, painter, log}, mailbox_(mailbox), clock_(clock) {}
+                 SampleLog& log, WriteTrack& writes, FrameMailbox& mailbox, wendrix::Clock& clock)
+      : context_{shared, history, painter, log, writes}, mailbox_(mailbox), clock_(clock) {}
 
  protected:
   void Body() override;

@@ -61,6 +61,17 @@ void InfraredStep(PollerContext& context, wendrix::SerialPort& port, ReceiveBuff
   ParseInfraredReply(std::span(buffer.data(), static_cast<std::size_t>(received)), context.latest);
 }
 
+// Between two ticks: the write asked for since the last one, through the port the poller holds.
+// Once the live view is stopping, a write not yet begun is left to the stop, which drops it.
+void RunQueuedWrite(PollerContext& context, LiveWriteQueue& writes) {
+  if (!context.run) return;
+  const std::optional<LiveWriteRequest> request = writes.Take();
+  if (!request) return;
+  const LiveWriteOutcome outcome = context.port.WriteImage(*request, context.run);
+  context.shared.PostWrite({outcome.written, outcome.gains});
+  writes.Finish(outcome);
+}
+
 }  // namespace
 
 TickOutcome PollTick(PollerContext& context) {
@@ -84,7 +95,11 @@ void CtestThread::Body() {
   while (RunFlag()) {
     clock_.SleepUntilNextMultiple(kTickPeriodMs);
     if (!RunFlag()) break;
-    if (PollTick(context) == TickOutcome::PollerEnds) break;
+    if (PollTick(context) == TickOutcome::PollerEnds) {
+      writes_.Close();
+      break;
+    }
+    RunQueuedWrite(context, writes_);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "terminal/graph/LiveTuning.h"
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/TelemetryReply.h"
 #include "terminal/graph/WorkerThread.h"
@@ -17,6 +18,9 @@ class PollerPort {
   virtual wendrix::SerialPort* Port() = 0;  // null when closed
   virtual void ClosePort() = 0;
   virtual void ReopenPort() = 0;  // may ask the user to select a port (message 108)
+  // The write exchange of button 1000 on the open port (see WriteDuringLiveView).
+  virtual LiveWriteOutcome WriteImage(const LiveWriteRequest& request,
+                                      const std::atomic<bool>& run) = 0;
 };
 
 enum class TickOutcome { Continue, PollerEnds };
@@ -36,15 +40,19 @@ struct PollerContext {
 // status 118 and closes and reopens the port.
 TickOutcome PollTick(PollerContext& context);
 
-// The telemetry poller: ticks on the 20 ms grid of the clock while its run flag is set.
+// The telemetry poller: ticks on the 20 ms grid of the clock while its run flag is set. A write
+// queued during the live view runs after the tick in progress; the next tick comes at the first
+// mark after the write has ended, so polling pauses for the write alone. A poller that ends by
+// itself (the port is closed) fails every write queued then or later.
 class CtestThread final : public WorkerThread {
  public:
   CtestThread(PollerPort& port, LiveViewShared& shared, LatestValues& latest, int capturedChannel,
-              wendrix::Clock& clock)
+              LiveWriteQueue& writes, wendrix::Clock& clock)
       : port_(port),
         shared_(shared),
         latest_(latest),
         capturedChannel_(capturedChannel),
+        writes_(writes),
         clock_(clock) {}
 
  protected:
@@ -55,6 +63,7 @@ class CtestThread final : public WorkerThread {
   LiveViewShared& shared_;
   LatestValues& latest_;
   int capturedChannel_;
+  LiveWriteQueue& writes_;
   wendrix::Clock& clock_;
 };
 

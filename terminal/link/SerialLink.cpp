@@ -79,15 +79,39 @@ LinkFailure SerialLink::LastOpenFailure() const {
   return Failure(LinkFailure::Kind::CannotOpen, lastOpenName_, lastOpenError_);
 }
 
-void SerialLink::ClosePort() { port_.reset(); }
+void SerialLink::SetPort(std::unique_ptr<wendrix::SerialPort> port) {
+  std::lock_guard lock(portChange_);
+  port_ = std::move(port);
+  if (port_ && readsCancelled_) port_->CancelReads();
+}
+
+void SerialLink::ClosePort() { SetPort(nullptr); }
+
+void SerialLink::CancelReads() {
+  std::lock_guard lock(portChange_);
+  readsCancelled_ = true;
+  if (port_) port_->CancelReads();
+}
+
+void SerialLink::ResumeReads() {
+  std::lock_guard lock(portChange_);
+  readsCancelled_ = false;
+}
+
+void SerialLink::ExchangeWithHost(LinkHost& host, const std::function<void()>& exchange) {
+  LinkHost* const own = host_;
+  host_ = &host;
+  exchange();
+  host_ = own;
+}
 
 void SerialLink::ReopenPort() {
   ClosePort();
-  if (!host_.PortChosen()) {
-    host_.ShowLinkFailure(Failure(LinkFailure::Kind::NoPortChosen));
+  if (!host_->PortChosen()) {
+    host_->ShowLinkFailure(Failure(LinkFailure::Kind::NoPortChosen));
     return;
   }
-  port_ = OpenSerialPort(host_.SelectedPortName());
+  SetPort(OpenSerialPort(host_->SelectedPortName()));
 }
 
 // The command exchange with the robot's interpreter: connect with a handshake, and commands that
@@ -95,21 +119,21 @@ void SerialLink::ReopenPort() {
 void SerialLink::TogglePort() {
   if (port_) {
     ClosePort();
-    host_.EnableOperationControls(true);
+    host_->EnableOperationControls(true);
     return;
   }
-  host_.EnableOperationControls(false);
-  host_.TakeFormValues();
-  if (!host_.PortChosen()) {
-    host_.ShowLinkFailure(Failure(LinkFailure::Kind::NoPortChosen));
-    host_.EnableOperationControls(true);
+  host_->EnableOperationControls(false);
+  host_->TakeFormValues();
+  if (!host_->PortChosen()) {
+    host_->ShowLinkFailure(Failure(LinkFailure::Kind::NoPortChosen));
+    host_->EnableOperationControls(true);
     return;
   }
-  const std::string name = host_.SelectedPortName();
-  port_ = OpenSerialPort(name);
+  const std::string name = host_->SelectedPortName();
+  SetPort(OpenSerialPort(name));
   if (!port_) {
-    host_.ShowLinkFailure(LastOpenFailure());
-    host_.EnableOperationControls(true);
+    host_->ShowLinkFailure(LastOpenFailure());
+    host_->EnableOperationControls(true);
     return;
   }
   for (;;) {
@@ -117,14 +141,14 @@ void SerialLink::TogglePort() {
     std::array<std::uint8_t, kBufferSize> reply{};
     // Any byte at all means the interpreter is awake; a failed device counts as silence.
     if (port_->Read(reply) > 0) {
-      host_.EnableOperationControls(true);
-      host_.ShowFormValues();
+      host_->EnableOperationControls(true);
+      host_->ShowFormValues();
       return;
     }
     if (handshakeFailures_->Add() > kHandshakeBudget) {
-      host_.ShowLinkFailure(Failure(LinkFailure::Kind::BoardSilent, name));
+      host_->ShowLinkFailure(Failure(LinkFailure::Kind::BoardSilent, name));
       ClosePort();
-      host_.EnableOperationControls(true);
+      host_->EnableOperationControls(true);
       return;
     }
   }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +35,7 @@ class HandshakeFailureCounter {
 class SerialLink {
  public:
   SerialLink(LinkHost& host, wendrix::PortOpener& opener, wendrix::Clock& clock)
-      : host_(host), opener_(opener), clock_(clock) {}
+      : host_(&host), opener_(opener), clock_(clock) {}
 
   // The line settings of every open: 115200 baud, 8 data bits, even parity, one stop bit, DTR and
   // RTS on, read time-outs of 2 ms between bytes and 2 + 2 × n ms in all.
@@ -60,6 +62,15 @@ class SerialLink {
   // Why the last open failed: a reopen tells its host nothing, so a host that reports it asks.
   LinkFailure LastOpenFailure() const;
 
+  // Runs `exchange` with `host` in place of the link's own host, for an exchange on a thread
+  // that must not touch the window: a reconnect between attempts then asks `host` for the port
+  // and tells it its errors.
+  void ExchangeWithHost(LinkHost& host, const std::function<void()>& exchange);
+  // From any thread, to end another thread's exchange without waiting: the read waiting now
+  // returns at once, and so does every read of every port the link opens until ResumeReads.
+  void CancelReads();
+  void ResumeReads();
+
   // Test-only: counts silent handshakes in `counter` instead of the process's counter, so each
   // test starts from a fresh budget.
   void UseHandshakeFailureCounterForTesting(HandshakeFailureCounter& counter) {
@@ -67,11 +78,17 @@ class SerialLink {
   }
 
  private:
-  LinkHost& host_;
+  // Every change of PortHandle goes through here, under the lock CancelReads takes.
+  void SetPort(std::unique_ptr<wendrix::SerialPort> port);
+
+  LinkHost* host_;
   wendrix::PortOpener& opener_;
   wendrix::Clock& clock_;
   std::unique_ptr<wendrix::SerialPort> port_;
   std::string lastOpenName_;
+  // Taken by a change of PortHandle and by CancelReads, which may come from another thread.
+  std::mutex portChange_;
+  bool readsCancelled_ = false;
   wendrix::OpenError lastOpenError_ = wendrix::OpenError::None;
   HandshakeFailureCounter* handshakeFailures_ = &HandshakeFailureCounter::Process();
 };

@@ -34,7 +34,8 @@ std::optional<std::string> ReadReply(wendrix::SerialPort& port) {
   return text;
 }
 
-// The terminal's message for a failed write: strings 104, 114, 105 and 121 with the error text.
+}  // namespace
+
 std::string ImageWriteFailureText(const ImageWriteFailure& failure) {
   switch (failure.step) {
     case ImageWriteFailure::Step::WakeUp:
@@ -48,8 +49,6 @@ std::string ImageWriteFailureText(const ImageWriteFailure& failure) {
   }
   return Text(kStrNoCommF) + failure.error;
 }
-
-}  // namespace
 
 std::string MemoryWriteCommand(const ParameterImage& image, int address) {
   char head[16];

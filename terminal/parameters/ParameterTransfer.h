@@ -37,6 +37,9 @@ struct ImageWriteFailure {
 // The wire part of a write, on a connected link: the wake-up, "\r\n", the four memory writes,
 // "\r\n" and "f M". `progress` is told the positions 2 to 10 as the steps pass. Nothing on the
 // first failure; the blocks before it stay written in the robot.
+// The terminal's message for a failed write: strings 104, 114, 105 and 121 with the error text.
+std::string ImageWriteFailureText(const ImageWriteFailure& failure);
+
 std::optional<ImageWriteFailure> SendParameterImage(SerialLink& link, const ParameterImage& image,
                                                     const std::function<void(int)>& progress);
 // The wire part of a read, on a connected link: "r 0 20" until a valid reply comes, 100 ms after

@@ -37,6 +37,11 @@ const std::string& Text(int id) {
       {kStrReplaceQuestion, WENDRIX_TEXT("Kolvasko", "%1 は既に存在します。\n置き換えますか?")},
       {kStrLogRowLimit, WENDRIX_TEXT("Kolvasko", "ログの行数が上限に達しました")},
       {kStrAboutCaption, WENDRIX_TEXT("Kolvasko", "Kolvasko のバージョン情報")},
+      // The 設定 menu's item for writing the gains while the live view runs.
+      {kStrLiveTuning, WENDRIX_TEXT("Kolvasko", "ライブ調整")},
+      // After the plot's status for a few seconds once a write during the live view ended.
+      {kStrLiveWriteDone, WENDRIX_TEXT("Kolvasko", "書込み完了")},
+      {kStrLiveWriteFailed, WENDRIX_TEXT("Kolvasko", "書込み失敗")},
   };
   static const std::string empty;
   const auto it = table.find(id);

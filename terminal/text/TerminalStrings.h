@@ -30,6 +30,9 @@ enum StringId : int {
   kStrReplaceQuestion = 124,
   kStrLogRowLimit = 125,
   kStrAboutCaption = 126,
+  kStrLiveTuning = 127,
+  kStrLiveWriteDone = 128,
+  kStrLiveWriteFailed = 129,
 };
 
 // The text of `id` in the language shown (Japanese unless a translation is installed, see

@@ -45,6 +45,8 @@ enum MenuId : int {
   kMenuDefaults = 32785,
   kMenuFirmware = 32788,
   kMenuAbout = 16,  // the id of the about item the system menu carries on other desktops
+  // Checkable, after the 設定 menu's items: writes during a live view ("ライブ調整").
+  kMenuLiveTuning = 32790,
 };
 
 // The thirteen edit fields bound to stored texts, in the order of StoredValues::texts.

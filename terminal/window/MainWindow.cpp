@@ -12,8 +12,8 @@ std::string Substitute(std::string text, std::string_view marker, const std::str
   return text;
 }
 
-// Strings 108, 110 and 109; for a device the user may not open, 110 names the device and the
-// group to join.
+}  // namespace
+
 std::string LinkFailureText(const LinkFailure& failure) {
   switch (failure.kind) {
     case LinkFailure::Kind::NoPortChosen:
@@ -30,8 +30,6 @@ std::string LinkFailureText(const LinkFailure& failure) {
   }
   return text;
 }
-
-}  // namespace
 
 void MainWindow::EnableOperationControls(bool on) {
   operationControlsOn_ = on;

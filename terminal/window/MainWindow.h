@@ -32,6 +32,10 @@ class FormControls {
 // The main window's state and the operations every command uses: stored values, GainSet,
 // modified mark and title, current file path, log file path, operation control states. It hosts
 // the serial link: the port combo names the port, errors show as message boxes.
+// The terminal's message for a failed connect or reopen: strings 108, 110 and 109; for a device
+// the user may not open, 110 names the device and the group to join.
+std::string LinkFailureText(const LinkFailure& failure);
+
 class MainWindow : public LinkHost {
  public:
   MainWindow(FormControls& form, UiServices& ui) : form_(form), ui_(ui) {}

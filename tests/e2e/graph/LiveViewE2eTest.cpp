@@ -23,7 +23,9 @@
 #include "sim/VirtualBoard.h"
 #include "terminal/graph/LiveView.h"
 #include "terminal/graph/TelemetryReply.h"
+#include "terminal/graph/WriteTrack.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 #include "terminal/window/MainWindow.h"
@@ -258,6 +260,69 @@ TEST_F(LiveViewE2e, ASecondLiveViewKeepsTheSettingsAndWritesANewFile) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     ASSERT_EQ(lines[i].substr(0, lines[i].find(',')), std::to_string(i - 1));
   }
+}
+
+// Live tuning: a write during the live view reaches the board through the poller's port, the
+// polling goes on as before, and the gains file beside the log holds one row whose Count is the
+// log's row at which the write completed.
+TEST_F(LiveViewE2e, LiveTuningWritesBetweenTicksAndKeepsTheGainsBesideTheLog) {
+  ASSERT_TRUE(started);
+  StoredValues defaults;
+  GainSetToValues(GainSet{}, defaults);
+  form.shown.texts = defaults.texts;
+  form.shown.Text(kIdGainGyP) = "2.0";
+  liveView.SetLiveTuning(true);
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  const auto replies = [&] {
+    std::lock_guard lock(record.mutex);
+    return record.replies.size();
+  };
+  // The poller's replies over `frames` rows of the log from now on.
+  const auto repliesOver = [&](std::size_t frames) {
+    const std::size_t rows = ReadLines(csvPath).size();
+    const std::size_t before = replies();
+    EXPECT_TRUE(WaitForRows(rows + frames));
+    return replies() - before;
+  };
+  ASSERT_TRUE(WaitForRows(25));
+  const std::size_t pollingBefore = repliesOver(100);
+
+  const std::size_t rowsBeforeWrite = ReadLines(csvPath).size();
+  ASSERT_TRUE(liveView.WriteDuringLiveView());
+  ASSERT_TRUE(ServeEventsUntil([&] { return form.ControlEnabled(kIdWrite); }));
+  const std::size_t rowsAfterWrite = ReadLines(csvPath).size();
+  EXPECT_TRUE(ui.messages.empty());
+  window.TakeFormValues();
+  EXPECT_EQ(board.Parameters(), *EncodeParameterImage(GainSetFromValues(window.Values())));
+  EXPECT_EQ(DecodeParameterImage(board.Parameters()).Gain_GY_P, 2.0);
+
+  // After the write the poller goes on asking through the same port. (That its ticks come back
+  // on the 20 ms grid at the first mark after the write is shown on virtual time by the unit
+  // tests; on this loaded machine a tick here and there slips to the next mark before and after
+  // a write alike, so only the going on is checked here.)
+  EXPECT_GT(pollingBefore, 25u);
+  EXPECT_GT(repliesOver(100), 25u);
+  liveView.StopLiveView();
+  {
+    std::lock_guard lock(record.mutex);
+    EXPECT_EQ(record.opens, 1);  // the write used the live view's port
+  }
+  EXPECT_EQ(liveView.Shared().Status(), "OK");
+
+  const std::vector<std::string> log = ReadLines(csvPath);
+  EXPECT_EQ(log[0], "Count,gy_I,gy_P,gy_D,enc_P_L,enc_P_R,enc_D_L,enc_D_R,out_L,out_R");
+  const std::vector<std::string> gains = ReadLines(GainsLogPath(csvPath));
+  ASSERT_EQ(gains.size(), 2u);
+  EXPECT_EQ(gains[0] + "\n", GainsLogHeader());
+  const int count = std::stoi(gains[1].substr(0, gains[1].find(',')));
+  EXPECT_EQ(gains[1] + "\n", GainsLogRow(count, GainSetFromValues(window.Values())));
+  // Count is a row of the log between the write's request and its outcome.
+  EXPECT_GE(static_cast<std::size_t>(count) + 1, rowsBeforeWrite - 1);
+  EXPECT_LT(static_cast<std::size_t>(count), rowsAfterWrite);
+  ASSERT_GT(log.size(), static_cast<std::size_t>(count) + 1);
+  EXPECT_EQ(log[static_cast<std::size_t>(count) + 1].substr(0, gains[1].find(',') + 1),
+            std::to_string(count) + ",");
 }
 
 }  // namespace

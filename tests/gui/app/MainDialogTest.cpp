@@ -21,6 +21,7 @@
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
 #include "terminal/app/TerminalApp.h"
+#include "terminal/graph/FramePainter.h"
 #include "terminal/parameters/GainForm.h"
 #include "terminal/window/ControlIds.h"
 #include "tests/support/FakeForm.h"
@@ -137,7 +138,8 @@ TEST_F(MainDialog, MenuHasItsThreePopups) {
     seen << popup->text() + ":" + items.join(",");
   }
   EXPECT_EQ(seen, (QStringList{"ファイル:ファイルを開く=57601,ファイルへ保存=57604,上書保存=57603",
-                               "設定:ROMから読込み=32779,ROMへ書込み=32780,初期値へ戻す=32785",
+                               "設定:ROMから読込み=32779,ROMへ書込み=32780,初期値へ戻す=32785,"
+                               "ライブ調整=32790",
                                "ヘルプ:ファームウェアの書き換え=32788,"
                                "バージョン情報 Kolvasko(&A)...=16"}));
 }
@@ -365,6 +367,91 @@ TEST_F(MainDialog, RomCommandsWaitWhileALiveViewPolls) {
 
   app.Live().StopLiveView();
   EXPECT_TRUE(controls(true));
+}
+
+// With "ライブ調整" checked, button 1000 stays usable during a live view and writes the form's
+// gains through the port the live view polls; everything else stays as without it.
+TEST_F(MainDialog, LiveTuningWritesThroughTheLiveViewsPort) {
+  wendrix::sim::SimOptions options;
+  wendrix::sim::VirtualBoard board(options);
+  wendrix::sim::PtyHost host(board, options);
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  CountingOpener opener;
+  testing::RecordingUi ui;
+  TerminalApp app({.listPorts = [&] { return std::vector<std::string>{host.DevicePath()}; },
+                   .programDir = "/opt/wendrix/",
+                   .ui = &ui,
+                   .opener = &opener});
+  app.Initialize();
+  app.Dialog().show();
+  QAction* liveTuning = MenuItem(app, kMenuLiveTuning);
+  ASSERT_NE(liveTuning, nullptr);
+  EXPECT_TRUE(liveTuning->isCheckable());
+  EXPECT_FALSE(liveTuning->isChecked());
+  QWidget* write = app.Dialog().Control(kIdWrite);
+  const auto othersOff = [&] {
+    for (int id : {kIdRead, kIdDefaults, kIdPortCombo, kIdGraphButton}) {
+      if (app.Dialog().Control(id)->isEnabled()) return false;
+    }
+    return !MenuItem(app, kMenuReadRom)->isEnabled() && !MenuItem(app, kMenuWriteRom)->isEnabled();
+  };
+
+  liveTuning->trigger();  // outside a live view it changes nothing
+  EXPECT_TRUE(write->isEnabled());
+  liveTuning->trigger();
+  QTest::mouseClick(app.Dialog().Control(kIdGraphCheck), Qt::LeftButton);
+  QTest::mouseClick(app.Dialog().Control(kIdGraphButton), Qt::LeftButton);
+  ASSERT_TRUE(app.Live().Running());
+  EXPECT_FALSE(write->isEnabled());  // off: as without the item
+  liveTuning->trigger();
+  EXPECT_TRUE(write->isEnabled());
+  EXPECT_TRUE(othersOff());
+
+  // Out of range: message 102, nothing written.
+  auto* padSpeed = static_cast<QLineEdit*>(app.Dialog().Control(kIdPadSpeed));
+  padSpeed->setText("300");
+  const auto before = board.Parameters();
+  QTest::mouseClick(write, Qt::LeftButton);
+  EXPECT_EQ(board.Parameters(), before);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "数値が範囲外です");
+  padSpeed->setText("40");
+
+  auto* rateGain = static_cast<QLineEdit*>(app.Dialog().Control(kIdGainGyP));
+  rateGain->selectAll();
+  QTest::keyClicks(rateGain, "2.0");
+  EXPECT_TRUE(app.Dialog().windowTitle().endsWith("*"));
+  QTest::mouseClick(write, Qt::LeftButton);
+  EXPECT_FALSE(write->isEnabled());  // one write at a time
+  ASSERT_TRUE(wendrix::testing::ServeEventsUntil([&] { return write->isEnabled(); }));
+  EXPECT_EQ(DecodeParameterImage(board.Parameters()).Gain_GY_P, 2.0);
+  app.Window().TakeFormValues();
+  EXPECT_EQ(board.Parameters(), *EncodeParameterImage(GainSetFromValues(app.Window().Values())));
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_FALSE(app.Dialog().windowTitle().endsWith("*"));  // written: the mark is gone
+  EXPECT_EQ(opener.opens, 1);  // the live view's port: no connect of its own
+  EXPECT_TRUE(othersOff());
+  // The poller goes on after the write, and the plot shows where the write happened.
+  const long sent = host.BytesSent();
+  EXPECT_TRUE(wendrix::testing::ServeEventsUntil(
+      [&] { return host.BytesSent() > sent + 100 && app.Live().Shared().Status() == "OK"; }));
+  const QColor marker(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
+  const auto markerShown = [&] {
+    const QImage frame = app.Live().Window()->Plot()->Frame();
+    for (int x = 0; x < frame.width(); ++x) {
+      int drawn = 0;
+      for (int y = 0; y < frame.height(); ++y) drawn += QColor(frame.pixel(x, y)) == marker;
+      if (drawn > frame.height() / 2) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(wendrix::testing::ServeEventsUntil(markerShown));
+
+  liveTuning->trigger();
+  EXPECT_FALSE(write->isEnabled());
+  app.Live().StopLiveView();
+  for (int id : kOperationControlIds) EXPECT_TRUE(app.Dialog().Control(id)->isEnabled()) << id;
 }
 
 // Screen readers and test drivers toggle a box through its accessible action, which ticks it

@@ -16,8 +16,10 @@
 #include <functional>
 
 #include "platform/Clock.h"
+#include "sim/VirtualBoard.h"
 #include "terminal/commands/Commands.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/GainForm.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 #include "terminal/window/MainWindow.h"
@@ -77,6 +79,13 @@ struct LiveViewFixture : WithApplication, ::testing::Test {
     }
     return true;
   }
+  // The form's fields show the default gains.
+  void ShowDefaultGains() {
+    StoredValues defaults;
+    GainSetToValues(GainSet{}, defaults);
+    form.shown.texts = defaults.texts;
+  }
+
   bool OperationControlsDisabled() const {
     for (const int id : kOperationControlIds) {
       if (form.ControlEnabled(id)) return false;
@@ -283,6 +292,55 @@ TEST_F(LiveViewFixture, RouteRadioClicksReachARunningPoller) {
   commands.RouteRadioToggled(1);
   EXPECT_EQ(liveView.Shared().RouteRadio(), 1);
   EXPECT_EQ(window.Modified(), 1);
+}
+
+// Live tuning keeps button 1000 during a live view; a write that fails shows the message the
+// button's write shows, and the live view goes on.
+TEST_F(LiveViewFixture, LiveTuningKeepsTheWriteButtonAndAFailedWriteShowsItsMessage) {
+  ShowDefaultGains();
+  liveView.SetLiveTuning(true);  // before the view: the view starts with the button on
+  liveView.StartLiveView();
+  EXPECT_TRUE(form.ControlEnabled(kIdWrite));
+  for (int id : {kIdRead, kIdDefaults, kIdPortCombo, kIdGraphButton}) {
+    EXPECT_FALSE(form.ControlEnabled(id)) << id;
+  }
+  window.SetModified(1);
+  EXPECT_TRUE(liveView.WriteDuringLiveView());
+  EXPECT_FALSE(form.ControlEnabled(kIdWrite));  // under way
+  ASSERT_TRUE(ServeEventsUntil([&] { return form.ControlEnabled(kIdWrite); }));
+  ASSERT_EQ(ui.recorded.messages.size(), 1u);  // the silent line: no answer to the wake-up
+  EXPECT_EQ(ui.recorded.messages[0].text, Text(kStrNoCommA));
+  EXPECT_EQ(window.Modified(), 1);
+  EXPECT_TRUE(liveView.Running());
+  liveView.SetLiveTuning(false);
+  EXPECT_FALSE(form.ControlEnabled(kIdWrite));
+  liveView.StopLiveView();
+  EXPECT_TRUE(OperationControlsEnabled());
+  EXPECT_FALSE(liveView.WriteDuringLiveView());  // no live view: the normal write's turn
+}
+
+// The mark says whether the form holds what the robot has: a field edited while the write was
+// under way stays marked.
+TEST_F(LiveViewFixture, AnEditDuringTheWriteKeepsTheMark) {
+  wendrix::sim::VirtualBoard board({});
+  line.onWrite = [&](std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> answer;
+    board.Receive(115200, bytes, lineClock.NowMs(), answer);
+    line.Send(answer);
+  };
+  ShowDefaultGains();
+  liveView.SetLiveTuning(true);
+  liveView.StartLiveView();
+  for (const bool editDuringWrite : {true, false}) {
+    SCOPED_TRACE(editDuringWrite);
+    form.shown.Text(kIdGainGyP) = "2.0";
+    window.SetModified(1);
+    ASSERT_TRUE(liveView.WriteDuringLiveView());
+    if (editDuringWrite) form.shown.Text(kIdGainGyP) = "3.0";
+    ASSERT_TRUE(ServeEventsUntil([&] { return form.ControlEnabled(kIdWrite); }));
+    EXPECT_TRUE(ui.recorded.messages.empty());
+    EXPECT_EQ(window.Modified(), editDuringWrite ? 1 : 0);
+  }
 }
 
 }  // namespace

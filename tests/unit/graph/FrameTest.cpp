@@ -293,7 +293,8 @@ TEST(FrameSteps, ShiftDrawAndLog) {
   shared.SetSettings(settings);
   shared.SetStatus("OK");
   shared.SetLatestRow({0.5, 1, 2, 3, 4, 5, 6, 7, 8});
-  FrameContext context{shared, history, painter, log};
+  WriteTrack writes;
+  FrameContext context{shared, history, painter, log, writes};
   const std::atomic<bool> run{true};
   MakeFrame(context, run);
   EXPECT_EQ(history.Sample(0, 0), 0.5);
@@ -305,7 +306,7 @@ TEST(FrameSteps, ShiftDrawAndLog) {
 
   // A frame shows the notice of a stopped log exactly as the painter draws it.
   const auto expectNotice = [&](SampleLog& stopped, int noticeId) {
-    FrameContext stoppedContext{shared, history, painter, stopped};
+    FrameContext stoppedContext{shared, history, painter, stopped, writes};
     MakeFrame(stoppedContext, run);
     FramePainter expected;
     expected.DrawGrid();
@@ -325,6 +326,81 @@ TEST(FrameSteps, ShiftDrawAndLog) {
   expectNotice(full, kStrLogRowLimit);
   expectNotice(full, kStrLogRowLimit);
   EXPECT_EQ(lines.size(), 1u + SampleLog::kMaxRows);
+}
+
+TEST(WriteMarkers, DashedLinesInTheirOwnColourWhereTheSamplesAre) {
+  EnsureApplication();
+  for (const Rgb c : kChannelColours) {
+    EXPECT_FALSE(c.red == kWriteMarkerColour.red && c.green == kWriteMarkerColour.green &&
+                 c.blue == kWriteMarkerColour.blue);
+  }
+  const QColor marker(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
+  GraphSettings settings;
+  settings.horizontalSelection = 1;  // "2.5": two pixels a sample
+  FramePainter painter;
+  painter.DrawGrid();
+  painter.DrawWriteMarkers({0, 7, 299, 300}, settings);
+  for (const int x : {0, 14, 598}) {
+    int drawn = 0;
+    for (int y = 0; y < kPlotHeight; ++y) drawn += At(painter, x, y) == marker;
+    EXPECT_GT(drawn, kPlotHeight / 2) << x;  // dashed: mostly drawn,
+    EXPECT_LT(drawn, kPlotHeight) << x;      // but with gaps
+    EXPECT_NE(At(painter, x + 1, 3), marker) << x;
+  }
+  EXPECT_NE(At(painter, 1, 3), marker);
+}
+
+// A write that ended puts its marker at the newest sample of the next frame, which the
+// following frames move along with the traces; the gains row takes the Count of that frame's
+// log row, and the status line says the write completed.
+TEST(WriteMarkers, AFrameTakesTheWritesThatEnded) {
+  EnsureApplication();
+  std::vector<std::string> lines;
+  std::vector<std::string> gainsLines;
+  struct Lines final : LogFile {
+    explicit Lines(std::vector<std::string>& out) : out_(out) {}
+    bool Write(std::string_view line) override {
+      out_.emplace_back(line);
+      return true;
+    }
+    std::vector<std::string>& out_;
+  };
+  LiveViewShared shared;
+  SampleHistory history;
+  FramePainter painter;
+  SampleLog log;
+  log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  WriteTrack writes;
+  writes.Open(
+      true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(gainsLines); },
+      false);
+  GraphSettings settings;
+  settings.channelOn.fill(false);
+  shared.SetSettings(settings);
+  shared.SetStatus("OK");
+  FrameContext context{shared, history, painter, log, writes};
+  const std::atomic<bool> run{true};
+  const QColor marker(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
+  for (int i = 0; i < 5; ++i) MakeFrame(context, run);
+  EXPECT_NE(At(painter, 0, 100), marker);
+
+  GainSet written;
+  written.Gain_GY_P = 2.0;
+  shared.PostWrite({true, written});
+  MakeFrame(context, run);
+  EXPECT_EQ(At(painter, 0, 100), marker);
+  ASSERT_EQ(gainsLines.size(), 2u);
+  EXPECT_EQ(gainsLines[1], GainsLogRow(5, written));
+  EXPECT_EQ(lines.back().substr(0, 2), "5,");
+  FramePainter expected;
+  expected.DrawGrid();
+  expected.DrawWriteMarkers({0}, settings);
+  expected.DrawTraces(history, settings, "OK", Text(kStrLiveWriteDone));
+  EXPECT_EQ(painter.Image(), expected.Image());
+
+  MakeFrame(context, run);
+  EXPECT_NE(At(painter, 0, 100), marker);
+  EXPECT_EQ(At(painter, 1, 100), marker);
 }
 
 }  // namespace

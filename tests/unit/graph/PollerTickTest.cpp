@@ -32,6 +32,10 @@ class DirectPort final : public PollerPort {
   wendrix::SerialPort* Port() override { return link_.Port(); }
   void ClosePort() override { link_.ClosePort(); }
   void ReopenPort() override { link_.ReopenPort(); }
+  LiveWriteOutcome WriteImage(const LiveWriteRequest& request,
+                              const std::atomic<bool>& run) override {
+    return WriteDuringLiveView(link_, request, run);
+  }
 
  private:
   SerialLink& link_;
@@ -264,7 +268,8 @@ TEST_F(PollerFixture, ThePollerThreadTicksOnThe20msGrid) {
     line.Send("g:" + Be(1.5f), 3);  // the reply takes a few ms of the tick
     if (tickTimes.size() == 5) pollerPtr->RequestStop();
   };
-  CtestThread poller(port, shared, latest, 0, clock);
+  LiveWriteQueue writes;
+  CtestThread poller(port, shared, latest, 0, writes, clock);
   pollerPtr = &poller;
   poller.Begin();
   poller.Join();

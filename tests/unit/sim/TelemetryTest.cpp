@@ -18,6 +18,7 @@ struct Gains {
 constexpr Gains kTerminalDefaults = {2.8, 0.4, 2.2, 10.0, 5.0};
 constexpr Gains kAllZero = {0, 0, 0, 0, 0};
 constexpr Gains kTinyRateGain = {2.8, 0.4, 2.2, 0.1, 5.0};
+constexpr Gains kLowRateGain = {2.8, 0.4, 2.2, 2.0, 5.0};
 
 void WriteGains(BoardMemory& memory, const Gains& g) {
   const double values[] = {g.enP, g.enD, g.gyI, g.gyP, g.gyD};
@@ -52,13 +53,20 @@ Reply Ask(TelemetrySource& source, const std::string& request, std::int64_t nowM
   return reply;
 }
 
-// The body angle (0.1°) every 20 ms over `seconds` of board time, as a terminal polls it.
-std::vector<float> PollAngle(TelemetrySource& source, std::int64_t& nowMs, int seconds) {
-  std::vector<float> angles;
+// Value `index` of the "g" reply (0 angular acceleration, 1 angular velocity, 2 body angle)
+// every 20 ms over `seconds` of board time, as a terminal polls it.
+std::vector<float> PollBody(TelemetrySource& source, std::int64_t& nowMs, int seconds,
+                            std::size_t index) {
+  std::vector<float> values;
   for (int i = 0; i < seconds * 50; ++i, nowMs += 20) {
-    angles.push_back(Ask(source, "g", nowMs).values.at(2));
+    values.push_back(Ask(source, "g", nowMs).values.at(index));
   }
-  return angles;
+  return values;
+}
+
+// The body angle (0.1°).
+std::vector<float> PollAngle(TelemetrySource& source, std::int64_t& nowMs, int seconds) {
+  return PollBody(source, nowMs, seconds, 2);
 }
 
 TEST(BalanceModel, BalancesWithAWobbleUnderGoodGains) {
@@ -77,6 +85,12 @@ TEST(BalanceModel, BalancesWithAWobbleUnderGoodGains) {
     EXPECT_GT(*low, -100.0f);  // within ±10°
     EXPECT_LT(*high, 100.0f);
     EXPECT_GT(*high - *low, 10.0f);  // but visibly moving: more than 1° peak to peak
+    // Its angular velocity (0.1°/s) follows that sway: motors that chatter from one control
+    // period to the next would show as a band tens of degrees a second wide.
+    double squares = 0;
+    const auto rates = PollBody(source, now, 10, 1);
+    for (const float rate : rates) squares += static_cast<double>(rate) * rate;
+    EXPECT_LT(std::sqrt(squares / static_cast<double>(rates.size())), 150.0);
   }
 }
 
@@ -108,6 +122,35 @@ TEST(BalanceModel, GainsWrittenLaterChangeTheBehaviour) {
   const auto far =
       std::find_if(angles.begin(), angles.end(), [](float a) { return std::abs(a) > 100.0f; });
   EXPECT_EQ(far, angles.end());
+}
+
+// The tuning loop the demo shows: too little angular-velocity gain makes the robot rock to and
+// fro, well visibly but without falling; the default gain written back calms it again.
+TEST(BalanceModel, ALowRateGainRocksTheRobotAndTheDefaultSettlesIt) {
+  BoardMemory memory;
+  WriteGains(memory, kTerminalDefaults);
+  TelemetrySource source(memory);
+  std::int64_t now = 0;
+  PollAngle(source, now, 5);
+
+  WriteGains(memory, kLowRateGain);
+  PollAngle(source, now, 2);  // the rocking builds up
+  const auto rocking = PollAngle(source, now, 10);
+  const auto [low, high] = std::minmax_element(rocking.begin(), rocking.end());
+  EXPECT_GT(*high - *low, 200.0f);  // more than 20° peak to peak
+  EXPECT_GT(*low, -400.0f);         // and never near the floor
+  EXPECT_LT(*high, 400.0f);
+  int swings = 0;
+  for (std::size_t i = 1; i < rocking.size(); ++i)
+    swings += (rocking[i - 1] < 0) != (rocking[i] < 0);
+  EXPECT_GT(swings, 30);  // to and fro, not leaning one way
+
+  WriteGains(memory, kTerminalDefaults);
+  PollAngle(source, now, 3);
+  const auto settled = PollAngle(source, now, 10);
+  const auto [calmLow, calmHigh] = std::minmax_element(settled.begin(), settled.end());
+  EXPECT_GT(*calmLow, -100.0f);  // within ±10° again
+  EXPECT_LT(*calmHigh, 100.0f);
 }
 
 TEST(TelemetryReplies, FormatsAndChannelOrder) {

@@ -1,0 +1,142 @@
+#include "terminal/graph/WriteTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/text/TerminalStrings.h"
+
+namespace kolvasko {
+namespace {
+
+// The gains file as lines; its creation can be refused.
+struct FakeGainsFile {
+  std::vector<std::string> lines;
+  std::vector<std::string> createdPaths;
+  bool refuseCreate = false;
+
+  LogFileCreator Creator() {
+    return [this](const std::string& path) -> std::unique_ptr<LogFile> {
+      createdPaths.push_back(path);
+      if (refuseCreate) return nullptr;
+      return std::make_unique<File>(lines);
+    };
+  }
+  struct File final : LogFile {
+    explicit File(std::vector<std::string>& lines) : lines_(lines) {}
+    bool Write(std::string_view line) override {
+      lines_.emplace_back(line);
+      return true;
+    }
+    std::vector<std::string>& lines_;
+  };
+};
+
+GainSet WithRateGain(double value) {
+  GainSet gains;
+  gains.Gain_GY_P = value;
+  return gains;
+}
+
+const std::string kHeader =
+    "Count,Gain_GY_P,Gain_GY_D,Gain_GY_I,Gain_EN_P,Gain_EN_D,Line_Gain_P1,Line_Gain_P2,"
+    "Line_Gain_P3,Line_Gain_D1,Line_Gain_D2,Line_Gain_D3,Line_Speed,Log_OutMode,Mode,Pad_Spd\n";
+
+TEST(GainsLog, NamedAfterTheLogBesideIt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/home/u/run.csv", "/home/u/run.gains.csv"},
+      {"/home/u/RUN.CSV", "/home/u/RUN.gains.CSV"},
+      {"/home/u/logs.csv/run", "/home/u/logs.csv/run.gains.csv"},
+      {"/home/u/run.csv.Csv", "/home/u/run.csv.Csv.gains.csv"},
+  };
+  for (const auto& [log, gains] : cases) EXPECT_EQ(GainsLogPath(log), gains) << log;
+}
+
+TEST(GainsLog, ParameterFileKeysAndNumbers) {
+  EXPECT_EQ(GainsLogHeader(), kHeader);
+  GainSet gains = WithRateGain(2.0);
+  gains.Pad_Spd = 300;  // as typed; the file keeps the low 8 bits, as a parameter file does
+  EXPECT_EQ(GainsLogRow(412, gains),
+            "412,2.000000,5.000000,2.200000,2.800000,0.400000,0.500000,1.000000,1.500000,"
+            "0.500000,1.000000,1.500000,25,0,0,44\n");
+}
+
+TEST(WriteTrack, MarkersAgeWithTheSamplesAndLeaveThePlot) {
+  WriteTrack track;
+  FakeGainsFile file;
+  track.Open(false, "run.csv", file.Creator(), false);
+  track.NextFrame({{true, WithRateGain(2.0)}});
+  EXPECT_EQ(track.MarkerSamples(), std::vector<int>{0});
+  for (int i = 0; i < 10; ++i) track.NextFrame({});
+  track.NextFrame({{false, {}}, {true, WithRateGain(10.0)}});  // a failed write gets none
+  EXPECT_EQ(track.MarkerSamples(), (std::vector<int>{0, 11}));
+  for (int i = 0; i < SampleHistory::kSamples - 12; ++i) track.NextFrame({});
+  EXPECT_EQ(track.MarkerSamples(),
+            (std::vector<int>{SampleHistory::kSamples - 12 + 0, SampleHistory::kSamples - 1}));
+  track.NextFrame({});
+  EXPECT_EQ(track.MarkerSamples(), std::vector<int>{SampleHistory::kSamples - 11});
+  track.Open(false, "run.csv", file.Creator(), false);  // the next live view starts clean
+  EXPECT_TRUE(track.MarkerSamples().empty());
+}
+
+TEST(WriteTrack, TheNoticeSaysHowTheLastWriteEndedForAFewSeconds) {
+  WriteTrack track;
+  FakeGainsFile file;
+  track.Open(false, "run.csv", file.Creator(), false);
+  track.NextFrame({});
+  EXPECT_EQ(track.Notice(), "");
+  track.NextFrame({{true, {}}});
+  EXPECT_EQ(track.Notice(), Text(kStrLiveWriteDone));
+  for (int i = 1; i < WriteTrack::kNoticeFrames; ++i) track.NextFrame({});
+  EXPECT_EQ(track.Notice(), Text(kStrLiveWriteDone));
+  track.NextFrame({});
+  EXPECT_EQ(track.Notice(), "");
+  track.NextFrame({{false, {}}});
+  EXPECT_EQ(track.Notice(), Text(kStrLiveWriteFailed));
+}
+
+TEST(WriteTrack, EachCompletedWriteIsARowWithTheCountOfItsFramesLogRow) {
+  FakeGainsFile file;
+  WriteTrack track;
+  track.Open(true, "/tmp/run.csv", file.Creator(), false);
+  track.NextFrame({});
+  track.LogGains(0);
+  EXPECT_TRUE(file.createdPaths.empty());  // created at the first completed write
+  track.NextFrame({{true, WithRateGain(2.0)}, {false, WithRateGain(3.0)}});
+  track.LogGains(1);
+  track.NextFrame({{true, WithRateGain(10.0)}});
+  track.LogGains(std::nullopt);  // the frame wrote no log row: neither does the write
+  track.NextFrame({{true, WithRateGain(10.0)}});
+  track.LogGains(57);
+  EXPECT_EQ(file.createdPaths, std::vector<std::string>{"/tmp/run.gains.csv"});
+  ASSERT_EQ(file.lines.size(), 3u);
+  EXPECT_EQ(file.lines[0], kHeader);
+  EXPECT_EQ(file.lines[1], GainsLogRow(1, WithRateGain(2.0)));
+  EXPECT_EQ(file.lines[2], GainsLogRow(57, WithRateGain(10.0)));
+}
+
+TEST(WriteTrack, TheFileIsMadeAtTheStartWithLiveTuningOnAndNeverWithoutLogging) {
+  FakeGainsFile file;
+  WriteTrack track;
+  track.Open(true, "run.csv", file.Creator(), true);
+  EXPECT_EQ(file.lines, std::vector<std::string>{kHeader});
+
+  FakeGainsFile unused;
+  track.Open(false, "run.csv", unused.Creator(), true);
+  track.NextFrame({{true, {}}});
+  track.LogGains(0);
+  EXPECT_TRUE(unused.createdPaths.empty());
+
+  FakeGainsFile refused;
+  refused.refuseCreate = true;
+  track.Open(true, "run.csv", refused.Creator(), false);
+  for (int i = 0; i < 2; ++i) {
+    track.NextFrame({{true, {}}});
+    track.LogGains(i);
+  }
+  EXPECT_EQ(refused.createdPaths.size(), 1u);  // tried once, then silent as the log is
+}
+
+}  // namespace
+}  // namespace kolvasko
