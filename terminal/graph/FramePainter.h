@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <memory>
 #include <string>
 
 #include "terminal/graph/LiveViewShared.h"
@@ -9,11 +10,14 @@
 
 namespace kolvasko {
 
+class TraceRuns;
+
 // Draws the plot's frames into an off-screen 600 × 360 image: the grid with its axes, the traces
 // of the channels that are on and the status text.
 class FramePainter {
  public:
   FramePainter();
+  ~FramePainter();
 
   // White fill, the light grey grid and the black zero and centre lines.
   void DrawGrid();
@@ -28,6 +32,7 @@ class FramePainter {
   QImage image_;
   QImage background_;
   QFont statusFont_;
+  std::unique_ptr<TraceRuns> runs_;  // kept from frame to frame, so no frame allocates them
 };
 
 }  // namespace kolvasko

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +53,15 @@ inline constexpr int kZeroRow = 6 * kGridPitch;
 // beyond the plot: traces are clipped at the plot's edges as they are drawn. It is held within
 // ±1e300, far beyond any 32-bit float at any scale, so that an infinite value still gives a line
 // that can be computed; a value that is not a number gives NaN, which is not drawn.
-double PixelRow(double value, double scale);
+inline double PixelRow(double value, double scale) {
+  constexpr double kFarRow = 1e300;
+  // From 2^52 on every double is a whole number; below, truncating through an integer is exact.
+  constexpr double kWhole = 4503599627370496.0;
+  const double row = static_cast<double>(kZeroRow) - value * scale;
+  if (std::isnan(row)) return row;
+  if (std::fabs(row) < kWhole) return static_cast<double>(static_cast<std::int64_t>(row));
+  return std::clamp(row, -kFarRow, kFarRow);
+}
 // The horizontal step of a combo item: the integer of its leading digits ("2.5" gives 2).
 int HorizontalStep(std::string_view itemText);
 // The scale of a combo item as a number.
