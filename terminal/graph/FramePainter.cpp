@@ -16,7 +16,7 @@ namespace {
 
 // The plot's background: white, the light grey grid and the black zero and centre lines.
 QImage Background() {
-  QImage image(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
+  QImage image(kPlotWidth, kPlotHeight, kFrameFormat);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.fillRect(0, 0, kPlotWidth, kPlotHeight, Qt::white);
@@ -206,7 +206,7 @@ class TraceRuns {
 };
 
 FramePainter::FramePainter()
-    : image_(kPlotWidth, kPlotHeight, QImage::Format_RGB32),
+    : image_(kPlotWidth, kPlotHeight, kFrameFormat),
       background_(Background()),
       statusFont_(QString::fromUtf8("ＭＳ ゴシック")),
       runs_(std::make_unique<TraceRuns>(kPlotHeight)) {

@@ -12,6 +12,9 @@ namespace kolvasko {
 
 class TraceRuns;
 
+// The frames' pixel format: opaque, so the window shows a frame by a plain copy.
+inline constexpr QImage::Format kFrameFormat = QImage::Format_RGB32;
+
 // Draws the plot's frames into an off-screen 600 × 360 image: the grid with its axes, the traces
 // of the channels that are on and the status text.
 class FramePainter {
@@ -27,6 +30,8 @@ class FramePainter {
                   const std::string& status, const std::string& notice = {});
 
   const QImage& Image() const { return image_; }
+  // Hands the finished image over in exchange for another one to draw the next frame into.
+  void SwapImage(QImage& other) { image_.swap(other); }
 
  private:
   QImage image_;

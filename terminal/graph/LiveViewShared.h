@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -53,6 +54,16 @@ class LiveViewShared {
     settings_ = settings;
   }
 
+  // The samples a paused plot shows; null while it runs.
+  std::shared_ptr<const SampleHistory> Frozen() const {
+    std::lock_guard lock(mutex_);
+    return frozen_;
+  }
+  void SetFrozen(std::shared_ptr<const SampleHistory> samples) {
+    std::lock_guard lock(mutex_);
+    frozen_ = std::move(samples);
+  }
+
   // The main window's route radio index: 0 = USB, 1 = infrared.
   int RouteRadio() const {
     std::lock_guard lock(mutex_);
@@ -69,6 +80,7 @@ class LiveViewShared {
   std::string status_;
   GraphSettings settings_;
   int routeRadio_ = 0;
+  std::shared_ptr<const SampleHistory> frozen_;
 };
 
 }  // namespace kolvasko

@@ -13,16 +13,26 @@ std::string LogStoppedNotice(const SampleLog& log) {
   return {};
 }
 
+// The notices after the status text: the log's, then the pause's.
+std::string FrameNotice(const SampleLog& log, bool paused) {
+  std::string notice = LogStoppedNotice(log);
+  if (!paused) return notice;
+  return notice.empty() ? Text(kStrPlotPaused) : notice + "  " + Text(kStrPlotPaused);
+}
+
 }  // namespace
 
-void MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
+FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
+  FrameSource source{context.shared.Settings(), context.shared.Frozen()};
   context.history.ShiftHistory(context.shared.LatestRow());
-  if (!run) return;
+  if (!run) return source;
   context.painter.DrawGrid();
-  if (!run) return;
-  context.painter.DrawTraces(context.history, context.shared.Settings(), context.shared.Status(),
-                             LogStoppedNotice(context.log));
+  if (!run) return source;
+  context.painter.DrawTraces(source.frozen ? *source.frozen : context.history, source.settings,
+                             context.shared.Status(),
+                             FrameNotice(context.log, source.frozen != nullptr));
   context.log.AppendRow(context.history.Newest());
+  return source;
 }
 
 void CGUpdatethread::Body() {
@@ -30,11 +40,10 @@ void CGUpdatethread::Body() {
   while (RunFlag()) {
     clock_.SleepUntilNextMultiple(kFramePeriodMs);
     if (!RunFlag()) break;
-    MakeFrame(context_, RunFlag());
-    // The image goes out as a copy of its own, so the next frame never paints into pixels the
-    // user-interface thread is still showing; as an opaque image, which the window shows by a
-    // plain copy instead of blending it.
-    if (RunFlag()) mailbox_.Put(context_.painter.Image().convertToFormat(QImage::Format_RGB32));
+    const FrameSource source = MakeFrame(context_, RunFlag());
+    if (!RunFlag()) break;
+    mailbox_.Put(context_.painter, context_.history, source);
+    frameReady_();
   }
 }
 

@@ -33,6 +33,10 @@ const std::string& Text(int id) {
       // %1: file name.
       {kStrReplaceQuestion, "%1 は既に存在します。\n置き換えますか?"},
       {kStrLogRowLimit, "ログの行数が上限に達しました"},
+      {kStrPause, "一時停止"},
+      {kStrResume, "再開"},
+      {kStrSaveImage, "画像を保存..."},
+      {kStrPlotPaused, "一時停止中"},
   };
   static const std::string empty;
   const auto it = table.find(id);

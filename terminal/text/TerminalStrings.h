@@ -29,6 +29,10 @@ enum StringId : int {
   kStrPortPermissionHint = 123,
   kStrReplaceQuestion = 124,
   kStrLogRowLimit = 125,
+  kStrPause = 126,
+  kStrResume = 127,
+  kStrSaveImage = 128,
+  kStrPlotPaused = 129,
 };
 
 // The text of `id`, empty when the table has none.
