@@ -315,6 +315,22 @@ Do you want to replace it?</translation>
         <source>書込み失敗</source>
         <translation>Write failed</translation>
     </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>再開</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>画像を保存...</source>
+        <translation>Save image...</translation>
+    </message>
+    <message>
+        <source>一時停止中</source>
+        <translation>Paused</translation>
+    </message>
 </context>
 <context>
     <name>romburn</name>

@@ -1,6 +1,8 @@
 // A live view of all nine channels against wendrix-sim, measured: CPU time of this process per
-// second, the period between the poller's ticks (first request of each tick) and frames per
-// second (rows of the CSV log). Optionally saves a picture of the graph window at the end.
+// second and where it goes (the poller's and the redraw worker's threads; on the user-interface
+// thread the hand-over of frames and requests, and the painting of windows), the period between
+// the poller's ticks (first request of each tick) and frames per second (rows of the CSV log).
+// Optionally saves a picture of the graph window at the end.
 // With --silent-stops, measures instead how long closing the graph window takes while the board
 // is silent: from the stop request to the main window's operation controls enabled again.
 //
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -131,6 +134,65 @@ class TimedOpener final : public wendrix::PortOpener {
   TickTimes& ticks_;
 };
 
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The user-interface thread's time by what it did: each event it handled at the outermost level,
+// timed on the thread's own clock. Waking for the workers (their wake-up descriptor or a timer)
+// counts as hand-over; the painting of widgets, with the copy to the screen, as paint.
+class TimedApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (depth_ > 0 || QThread::currentThread() != thread()) {
+      return QApplication::notify(receiver, event);
+    }
+    ++depth_;
+    const double start = ThreadCpuSeconds();
+    const bool handled = QApplication::notify(receiver, event);
+    const double spent = ThreadCpuSeconds() - start;
+    --depth_;
+    switch (event->type()) {
+      case QEvent::SockAct:
+      case QEvent::Timer:
+        handOverSeconds += spent;
+        break;
+      case QEvent::UpdateRequest:
+      case QEvent::Paint:
+        paintSeconds += spent;
+        break;
+      default:
+        break;
+    }
+    return handled;
+  }
+
+  double handOverSeconds = 0;
+  double paintSeconds = 0;
+
+ private:
+  int depth_ = 0;
+};
+
+// Time on a processor, in seconds, of this process's thread named `name` (the scheduler's own
+// count, /proc/self/task/ID/schedstat); 0 when there is none.
+double NamedThreadCpuSeconds(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string taskName;
+    std::getline(comm, taskName);
+    if (taskName != name) continue;
+    std::ifstream schedstat(task.path() / "schedstat");
+    double runNs = 0;
+    schedstat >> runNs;
+    return runNs * 1e-9;
+  }
+  return 0;
+}
+
 double ProcessCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -241,7 +303,7 @@ int main(int argc, char** argv) {
     if (option == "--shot") shot = argv[i + 1];
     if (option == "--silent-stops") silentStops = std::atoi(argv[i + 1]);
   }
-  QApplication app(argc, argv);
+  TimedApplication app(argc, argv);
   wendrix::InstallJapaneseFontSubstitutions();
   if (silentStops > 0) return MeasureSilentStops(silentStops);
 
@@ -273,6 +335,10 @@ int main(int argc, char** argv) {
   ServeEventsFor(1000);  // the workers settle
 
   const double cpuStart = ProcessCpuSeconds();
+  const double pollerStart = NamedThreadCpuSeconds("poller");
+  const double redrawStart = NamedThreadCpuSeconds("redraw");
+  app.handOverSeconds = 0;
+  app.paintSeconds = 0;
   const std::int64_t wallStart = NowNs();
   const std::size_t rowsStart = LineCount(csv);
   {
@@ -281,6 +347,8 @@ int main(int argc, char** argv) {
   }
   ServeEventsFor(seconds * 1000);
   const double cpu = ProcessCpuSeconds() - cpuStart;
+  const double poller = NamedThreadCpuSeconds("poller") - pollerStart;
+  const double redraw = NamedThreadCpuSeconds("redraw") - redrawStart;
   const double wall = static_cast<double>(NowNs() - wallStart) * 1e-9;
   const std::size_t rows = LineCount(csv) - rowsStart;
   if (!shot.empty()) liveView.Window()->grab().save(QString::fromStdString(shot));
@@ -302,7 +370,12 @@ int main(int argc, char** argv) {
                : jitterMs[static_cast<std::size_t>(p * static_cast<double>(jitterMs.size() - 1))];
   };
   std::printf("live view: %.1f s, status \"%s\"\n", wall, status.c_str());
-  std::printf("cpu: %.2f %% of one core\n", 100.0 * cpu / wall);
+  const auto share = [wall](double spent) { return 100.0 * spent / wall; };
+  std::printf("cpu: %.2f %% of one core\n", share(cpu));
+  std::printf(
+      "  poller %.2f %%, redraw %.2f %%, hand-over %.2f %%, paint %.2f %%, the rest %.2f %%\n",
+      share(poller), share(redraw), share(app.handOverSeconds), share(app.paintSeconds),
+      share(cpu - poller - redraw - app.handOverSeconds - app.paintSeconds));
   std::printf("ticks: %zu periods, |period - 20 ms| median %.3f ms, p99 %.3f ms, max %.3f ms\n",
               jitterMs.size(), percentile(0.5), percentile(0.99),
               jitterMs.empty() ? 0.0 : jitterMs.back());

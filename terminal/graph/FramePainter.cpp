@@ -4,7 +4,10 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace kolvasko {
@@ -13,7 +16,7 @@ namespace {
 
 // The plot's background: white, the light grey grid and the black zero and centre lines.
 QImage Background() {
-  QImage image(kPlotWidth, kPlotHeight, QImage::Format_ARGB32_Premultiplied);
+  QImage image(kPlotWidth, kPlotHeight, kFrameFormat);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.fillRect(0, 0, kPlotWidth, kPlotHeight, Qt::white);
@@ -28,20 +31,6 @@ QImage Background() {
   return image;
 }
 
-// Sets the pixels of columns left to right and rows top to bottom, clipped to the image.
-void FillPixels(QImage& image, int left, int top, int right, int bottom, QRgb colour) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, image.width() - 1);
-  bottom = std::min(bottom, image.height() - 1);
-  uchar* bits = image.bits();
-  const qsizetype stride = image.bytesPerLine();
-  for (int y = top; y <= bottom; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-    std::fill(row + left, row + right + 1, colour);
-  }
-}
-
 // A point of a trace: its column and its pixel row, which may lie far beyond the image.
 struct TracePoint {
   int x;
@@ -51,36 +40,21 @@ struct TracePoint {
 // The pixel row that `y` rounds to, held just beyond the image when it lies further out, so that
 // clipping to the image leaves the same pixels as for the row itself.
 int NearestRow(double y, int height) {
-  return static_cast<int>(std::clamp(std::floor(y + 0.5), -2.0, height + 1.0));
+  // Held within -2 … height + 2 first, so that it fits an int: then truncating rounds down, but
+  // one too high for a negative number with a fraction.
+  const double held = std::clamp(y + 0.5, -2.0, height + 2.0);
+  int row = static_cast<int>(held);
+  row -= static_cast<double>(row) > held ? 1 : 0;
+  return std::min(row, height + 1);
 }
 
-// Draws a trace whose points run left to right as an aliased solid pen 2 pixels wide does: in
-// every column of a segment, the rows the line passes through, widened by one pixel to the left
-// and above. A segment is clipped at the image's edges pixel by pixel, so what lies inside is
-// exactly what the whole line would give there; a segment with an end that is not a number is
-// not drawn.
-void DrawWideTrace(QImage& image, const std::vector<TracePoint>& points, QRgb colour) {
-  const int height = image.height();
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    const TracePoint a = points[i];
-    const TracePoint b = points[i + 1];
-    if (std::isnan(a.row) || std::isnan(b.row)) continue;
-    if (a.x == b.x) {
-      FillPixels(image, a.x - 1, NearestRow(std::min(a.row, b.row), height) - 1, a.x,
-                 NearestRow(std::max(a.row, b.row), height), colour);
-      continue;
-    }
-    const double slope = (b.row - a.row) / (b.x - a.x);
-    for (int x = a.x; x <= b.x; ++x) {
-      const double from = std::max(x - 0.5, static_cast<double>(a.x)) - a.x;
-      const double to = std::min(x + 0.5, static_cast<double>(b.x)) - a.x;
-      const double y1 = a.row + slope * from;
-      const double y2 = a.row + slope * to;
-      const int top = NearestRow(std::min(y1, y2), height);
-      const int bottom = NearestRow(std::max(y1, y2), height);
-      FillPixels(image, x - 1, top - 1, x, bottom, colour);
-    }
-  }
+// Sets the rows `from` to `to` of column `x`, clipped to the image's rows.
+void FillColumn(uchar* bits, qsizetype stride, int height, int x, int from, int to, QRgb colour) {
+  from = std::max(from, 0);
+  to = std::min(to, height - 1);
+  if (from > to) return;
+  uchar* pixel = bits + from * stride + x * static_cast<qsizetype>(sizeof(QRgb));
+  for (int y = from; y <= to; ++y, pixel += stride) *reinterpret_cast<QRgb*>(pixel) = colour;
 }
 
 // The pixels between two samples of a trace, by the horizontal combo's selection.
@@ -91,13 +65,162 @@ int SampleStep(const GraphSettings& settings) {
 
 }  // namespace
 
+// The pixels of the traces of one frame, gathered per channel and column and then set column by
+// column, channels in drawing order: a column's pixels are written while its cache lines are at
+// hand instead of once per channel sweeping the whole image.
+//
+// Each trace is drawn as an aliased solid pen 2 pixels wide draws a line through its points, which
+// run left to right with strictly rising columns: in every column of a segment, the rows the line
+// passes through between the column's half-way marks (its part), widened by one pixel to the left
+// and above. A segment is clipped at the image's edges pixel by pixel, so what lies inside is
+// exactly what the whole line would give there; a segment with an end that is not a number is not
+// drawn. The parts of the two segments that meet in a column nearly always overlap; one apart
+// from the other (rounding at rows far beyond the plot can cause that) is kept aside.
+class TraceRuns {
+ public:
+  explicit TraceRuns(int height) : height_(height) {}
+
+  // Forgets every channel's parts.
+  void Clear() { used_.fill(false); }
+
+  void Gather(int channel, const std::vector<TracePoint>& points) {
+    Parts& parts = channels_[static_cast<std::size_t>(channel)];
+    parts.top.fill(kEmptyTop);
+    parts.bottom.fill(kEmptyBottom);
+    parts.apart.clear();
+    used_[static_cast<std::size_t>(channel)] = true;
+    // Column x's part runs from row `left` to row `right`; only the column where a segment begins
+    // may already hold a part, of the previous segment.
+    const auto store = [&parts](int x, int segmentStart, int left, int right) {
+      const int top = std::min(left, right);
+      const int bottom = std::max(left, right);
+      if (x == segmentStart) {
+        Merge(parts, x, top, bottom);
+      } else {
+        parts.top[static_cast<std::size_t>(x)] = top;
+        parts.bottom[static_cast<std::size_t>(x)] = bottom;
+      }
+    };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      const TracePoint a = points[i];
+      const TracePoint b = points[i + 1];
+      if (std::isnan(a.row) || std::isnan(b.row)) continue;
+      const int step = b.x - a.x;
+      if (step <= 2 && std::fabs(a.row) < kExactRow && std::fabs(b.row) < kExactRow) {
+        // Whole rows one or two columns apart: the line's rows at the half-way marks are
+        // multiples of a quarter, which doubles hold exactly, so whole numbers give the same
+        // rounding. The row at a.x + t/2 is ra + d·t / 2s; rounded, (2s·ra + d·t + s) / 2s down.
+        const auto ra = static_cast<std::int64_t>(a.row);
+        const std::int64_t d = static_cast<std::int64_t>(b.row) - ra;
+        const int shift = step == 1 ? 1 : 2;  // 2s = 2 or 4
+        const std::int64_t base = 2 * step * ra + step;
+        int left = ClampRow(ra);
+        for (int x = a.x; x <= b.x; ++x) {
+          const std::int64_t halves = x == b.x ? 2 * step : 2 * (x - a.x) + 1;
+          const int right = ClampRow((base + d * halves) >> shift);
+          store(x, a.x, left, right);
+          left = right;
+        }
+        continue;
+      }
+      const double slope = (b.row - a.row) / step;
+      // The line's row where column x's part of the segment begins, rounded.
+      int left = NearestRow(a.row, height_);
+      for (int x = a.x; x <= b.x; ++x) {
+        const double to = std::min(x + 0.5, static_cast<double>(b.x)) - a.x;
+        const int right = NearestRow(a.row + slope * to, height_);
+        store(x, a.x, left, right);
+        left = right;
+      }
+    }
+  }
+
+  // Sets the gathered pixels, channels in `order`, each in its colour: column x gets the widened
+  // parts of columns x and x + 1.
+  void Fill(QImage& image, const std::array<int, kChannelCount>& order,
+            const std::array<QRgb, kChannelCount>& colours) const {
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto fill = [&](int x, int top, int bottom, QRgb colour) {
+      FillColumn(bits, stride, height_, x, top - 1, bottom, colour);
+    };
+    for (int x = 0; x < kPlotWidth; ++x) {
+      const auto here = static_cast<std::size_t>(x);
+      const std::size_t right = here + 1 < kPlotWidth ? here + 1 : here;
+      for (const int channel : order) {
+        const auto k = static_cast<std::size_t>(channel);
+        if (!used_[k]) continue;
+        const Parts& parts = channels_[k];
+        int top = parts.top[here];
+        int bottom = parts.bottom[here];
+        if (right != here) {
+          const int nextTop = parts.top[right];
+          const int nextBottom = parts.bottom[right];
+          if (top > bottom ||
+              (nextTop <= nextBottom && nextTop <= bottom + 1 && nextBottom >= top - 1)) {
+            top = std::min(top, nextTop);
+            bottom = std::max(bottom, nextBottom);
+          } else {
+            fill(x, nextTop, nextBottom, colours[k]);
+          }
+        }
+        fill(x, top, bottom, colours[k]);
+        for (const Part& part : parts.apart) {
+          if (part.x == x || part.x == x + 1) fill(x, part.top, part.bottom, colours[k]);
+        }
+      }
+    }
+  }
+
+ private:
+  // Rows up to this size keep every sum and product of the exact path far from overflowing.
+  static constexpr double kExactRow = 1 << 28;
+  static constexpr int kEmptyTop = std::numeric_limits<int>::max();
+  static constexpr int kEmptyBottom = std::numeric_limits<int>::min();
+  struct Part {
+    int x, top, bottom;
+  };
+  struct Parts {
+    std::array<int, kPlotWidth> top;
+    std::array<int, kPlotWidth> bottom;
+    std::vector<Part> apart;
+  };
+
+  // Adds rows `top` to `bottom` to column x's part; a part they neither overlap nor touch is kept
+  // aside.
+  static void Merge(Parts& parts, int x, int top, int bottom) {
+    int& partTop = parts.top[static_cast<std::size_t>(x)];
+    int& partBottom = parts.bottom[static_cast<std::size_t>(x)];
+    if (partTop <= partBottom && (top > partBottom + 1 || bottom < partTop - 1)) {
+      parts.apart.push_back({x, partTop, partBottom});
+      partTop = top;
+      partBottom = bottom;
+      return;
+    }
+    partTop = std::min(partTop, top);
+    partBottom = std::max(partBottom, bottom);
+  }
+
+  // A whole row held just beyond the image as NearestRow holds it.
+  int ClampRow(std::int64_t row) const {
+    return static_cast<int>(std::clamp<std::int64_t>(row, -2, height_ + 1));
+  }
+
+  int height_;
+  std::array<Parts, kChannelCount> channels_;
+  std::array<bool, kChannelCount> used_{};
+};
+
 FramePainter::FramePainter()
-    : image_(kPlotWidth, kPlotHeight, QImage::Format_ARGB32_Premultiplied),
+    : image_(kPlotWidth, kPlotHeight, kFrameFormat),
       background_(Background()),
-      statusFont_(QString::fromUtf8("ＭＳ ゴシック")) {
+      statusFont_(QString::fromUtf8("ＭＳ ゴシック")),
+      runs_(std::make_unique<TraceRuns>(kPlotHeight)) {
   statusFont_.setPixelSize(11);
   image_.fill(Qt::white);
 }
+
+FramePainter::~FramePainter() = default;
 
 void FramePainter::DrawGrid() {
   // The grid never changes: it is drawn once and copied into every frame.
@@ -116,7 +239,8 @@ void FramePainter::DrawWriteMarkers(const std::vector<int>& samples,
     const int x = sample * step;
     if (x >= kPlotWidth) continue;
     for (int top = 0; top < kPlotHeight; top += kDash + kGap) {
-      FillPixels(image_, x, top, x, top + kDash - 1, colour);
+      FillColumn(image_.bits(), image_.bytesPerLine(), kPlotHeight, x, top, top + kDash - 1,
+                 colour);
     }
   }
 }
@@ -127,17 +251,21 @@ void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings&
   const int points = kPlotWidth / step;
   // The path starts at sample 0 and then visits samples 0 to n − 1.
   std::vector<TracePoint> trace(static_cast<std::size_t>(points));
-  for (const int channel : kDrawOrder) {
+  runs_->Clear();
+  std::array<QRgb, kChannelCount> colours{};
+  for (int channel = 0; channel < kChannelCount; ++channel) {
     const auto k = static_cast<std::size_t>(channel);
+    const Rgb colour = kChannelColours[k];
+    colours[k] = qRgb(colour.red, colour.green, colour.blue);
     if (!settings.channelOn[k]) continue;
     const double scale = ScaleFactor(kScaleItems[static_cast<std::size_t>(
         std::clamp(settings.scaleSelection[k], 0, static_cast<int>(kScaleItems.size()) - 1))]);
     for (int i = 0; i < points; ++i) {
       trace[static_cast<std::size_t>(i)] = {i * step, PixelRow(history.Sample(channel, i), scale)};
     }
-    const Rgb colour = kChannelColours[k];
-    DrawWideTrace(image_, trace, qRgb(colour.red, colour.green, colour.blue));
+    runs_->Gather(channel, trace);
   }
+  runs_->Fill(image_, kDrawOrder, colours);
   QPainter painter(&image_);
   painter.setFont(statusFont_);
   painter.setPen(Qt::black);

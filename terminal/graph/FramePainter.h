@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,17 @@ namespace kolvasko {
 
 // The colour of the write markers: one that no channel's trace uses.
 inline constexpr Rgb kWriteMarkerColour = {128, 128, 0};
+class TraceRuns;
+
+// The frames' pixel format: opaque, so the window shows a frame by a plain copy.
+inline constexpr QImage::Format kFrameFormat = QImage::Format_RGB32;
 
 // Draws the plot's frames into an off-screen 600 × 360 image: the grid with its axes, the traces
 // of the channels that are on and the status text.
 class FramePainter {
  public:
   FramePainter();
+  ~FramePainter();
 
   // White fill, the light grey grid and the black zero and centre lines.
   void DrawGrid();
@@ -30,11 +36,14 @@ class FramePainter {
                   const std::string& status, const std::string& notice = {});
 
   const QImage& Image() const { return image_; }
+  // Hands the finished image over in exchange for another one to draw the next frame into.
+  void SwapImage(QImage& other) { image_.swap(other); }
 
  private:
   QImage image_;
   QImage background_;
   QFont statusFont_;
+  std::unique_ptr<TraceRuns> runs_;  // kept from frame to frame, so no frame allocates them
 };
 
 }  // namespace kolvasko

@@ -5,11 +5,16 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <vector>
 
 #include "look/DialogUnits.h"
 #include "look/Fonts.h"
 #include "platform/Translation.h"
+#include "terminal/graph/FramePainter.h"
+#include "terminal/graph/PlotReadOut.h"
+#include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
 
@@ -55,6 +60,7 @@ QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
   for (const std::string_view item : items) {
     combo->addItem(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
   }
+  combo->setFocusPolicy(Qt::TabFocus);
   combo->setGeometry(kUnits.Rect(x, y, kComboWidthDu, kControlHeightDu + 2));
   auto* perDivision = new QLabel("/DIV", parent);
   perDivision->setGeometry(kUnits.Rect(x + kComboWidthDu + 1, y + 1, 18, kControlHeightDu));
@@ -63,21 +69,104 @@ QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
 
 }  // namespace
 
-PlotView::PlotView(QWidget* parent) : QWidget(parent) {
+PlotView::PlotView(QWidget* parent)
+    : QWidget(parent), readOutFont_(QString::fromUtf8("ＭＳ ゴシック")) {
   setFixedSize(kPlotWidth, kPlotHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  frame_ = QImage(kPlotWidth, kPlotHeight, QImage::Format_ARGB32_Premultiplied);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  readOutFont_.setPixelSize(11);
+  frame_ = QImage(kPlotWidth, kPlotHeight, kFrameFormat);
   frame_.fill(Qt::white);
 }
 
-void PlotView::SetFrame(const QImage& frame) {
-  frame_ = frame;
+void PlotView::SetFrame(const PlotFrame& frame) {
+  frame_ = frame.image;
+  settings_ = frame.settings;
+  update();
+}
+
+void PlotView::SetFrozen(std::shared_ptr<const SampleHistory> samples) {
+  frozen_ = std::move(samples);
   update();
 }
 
 void PlotView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, frame_);
+  if (frozen_ && pointerColumn_ >= 0) PaintReadOut(painter, pointerColumn_);
+}
+
+// The read-out beside the pointer: the column's time, then each shown channel's name and value in
+// its colour, on a white box that stays within the plot.
+void PlotView::PaintReadOut(QPainter& painter, int column) {
+  const PlotReadOut readOut = ReadOutAt(column, *frozen_, settings_);
+  struct Line {
+    QString text;
+    QColor colour;
+  };
+  std::vector<Line> lines = {{QString::fromStdString(readOut.time), Qt::black}};
+  for (const PlotReadOut::Value& value : readOut.values) {
+    const auto k = static_cast<std::size_t>(value.channel);
+    const Rgb c = kChannelColours[k];
+    lines.push_back({Tr(kControls[k].label).trimmed() + " " + QString::fromStdString(value.text),
+                     QColor(c.red, c.green, c.blue)});
+  }
+  const QFontMetrics metrics(readOutFont_);
+  constexpr int kMargin = 4;
+  constexpr int kOffset = 14;  // clear of the pointer's arrow
+  int width = 0;
+  for (const Line& line : lines) width = std::max(width, metrics.horizontalAdvance(line.text));
+  const QSize size(width + 2 * kMargin,
+                   static_cast<int>(lines.size()) * metrics.height() + 2 * kMargin);
+  QPoint corner = pointer_ + QPoint(kOffset, kOffset);
+  if (corner.x() + size.width() > kPlotWidth) corner.setX(pointer_.x() - kOffset - size.width());
+  if (corner.y() + size.height() > kPlotHeight) corner.setY(kPlotHeight - size.height());
+  corner.setX(std::max(corner.x(), 0));
+  corner.setY(std::max(corner.y(), 0));
+  const QRect box(corner, size);
+  painter.setPen(QColor(128, 128, 128));
+  painter.setBrush(Qt::white);
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  painter.setFont(readOutFont_);
+  int y = box.top() + kMargin + metrics.ascent();
+  for (const Line& line : lines) {
+    painter.setPen(line.colour);
+    painter.drawText(box.left() + kMargin, y, line.text);
+    y += metrics.height();
+  }
+  // The column read out, marked on the plot's top and bottom edges.
+  painter.setPen(Qt::black);
+  painter.drawLine(column, 0, column, 3);
+  painter.drawLine(column, kPlotHeight - 4, column, kPlotHeight - 1);
+}
+
+void PlotView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* pause = menu.addAction(QString::fromStdString(Text(Paused() ? kStrResume : kStrPause)));
+  QAction* save = menu.addAction(QString::fromStdString(Text(kStrSaveImage)));
+  const QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == pause) emit pauseToggleRequested();
+  if (chosen == save) emit saveImageRequested();
+}
+
+void PlotView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    emit pauseToggleRequested();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PlotView::mouseMoveEvent(QMouseEvent* event) {
+  pointer_ = event->position().toPoint();
+  pointerColumn_ = std::clamp(pointer_.x(), 0, kPlotWidth - 1);
+  if (Paused()) update();
+}
+
+void PlotView::leaveEvent(QEvent*) {
+  pointerColumn_ = -1;
+  if (Paused()) update();
 }
 
 graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
@@ -88,12 +177,15 @@ graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
   face.setPixelSize(10);
   setFont(face);
   plot_->move(0, 0);
+  connect(plot_, &PlotView::pauseToggleRequested, this, &graph::pauseToggleRequested);
+  connect(plot_, &PlotView::saveImageRequested, this, &graph::saveImageRequested);
   for (int k = 0; k < kChannelCount; ++k) {
     const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
     auto* check = new QCheckBox(Tr(c.label), this);
     check->setObjectName(QString("check%1").arg(c.checkId));
     check->setGeometry(kUnits.Rect(c.checkX, c.checkY, c.swatchX - c.checkX, kControlHeightDu));
     wendrix::FitButtonText(check);
+    check->setFocusPolicy(Qt::TabFocus);
     connect(check, &QCheckBox::toggled, this, &graph::ReportSettings);
     checks_[static_cast<std::size_t>(k)] = check;
 
@@ -115,6 +207,7 @@ graph::graph(QWidget* owner) : QDialog(owner), plot_(new PlotView(this)) {
   horizontal_ = MakeCombo(this, 1045, 287, 261, kHorizontalItems);
   connect(horizontal_, &QComboBox::currentIndexChanged, this, &graph::ReportSettings);
   ShowSettings(GraphSettings{});
+  plot_->setFocus();
 }
 
 void graph::ShowSettings(const GraphSettings& settings) {
@@ -155,11 +248,16 @@ void graph::Place(const QPoint& ownerTopLeft) {
   move(topLeft);
 }
 
-void graph::ShowFrame(const QImage& frame) { plot_->SetFrame(frame); }
+void graph::ShowFrame(const PlotFrame& frame) { plot_->SetFrame(frame); }
 
 void graph::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     event->accept();
+    return;
+  }
+  // A Space no control used pauses or resumes the plot, as it does on the plot itself.
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    emit pauseToggleRequested();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "terminal/graph/LiveViewShared.h"
+#include "terminal/graph/PlotFrame.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,23 +16,47 @@ class QLabel;
 
 namespace kolvasko {
 
-// The plot area: shows the last finished frame; it never draws a frame itself.
+// The plot area: shows the last finished frame; it never draws a frame itself. While the plot is
+// paused, the pointer over it shows a read-out of the column under it. Its right-click menu
+// pauses or resumes the plot and saves it as a picture; Space pauses and resumes too.
 class PlotView final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit PlotView(QWidget* parent);
-  void SetFrame(const QImage& frame);
+  void SetFrame(const PlotFrame& frame);
   const QImage& Frame() const { return frame_; }
+  // Paused with the samples of the frozen picture, or running (null): the menu offers "再開"
+  // while paused, "一時停止" otherwise; the read-out shows while paused.
+  void SetFrozen(std::shared_ptr<const SampleHistory> samples);
+  bool Paused() const { return frozen_ != nullptr; }
+
+ signals:
+  void pauseToggleRequested();
+  void saveImageRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  void PaintReadOut(QPainter& painter, int column);
+
   QImage frame_;
+  GraphSettings settings_;  // what the frame shown was drawn with
+  std::shared_ptr<const SampleHistory> frozen_;
+  int pointerColumn_ = -1;  // -1 while the pointer is elsewhere
+  QPoint pointer_;
+  QFont readOutFont_;
 };
 
 // The graph window "グラフ": the 600 × 360 plot with the channel check boxes, colour swatches,
 // scale and horizontal combo boxes below it. It exists only while a live view runs; Escape and
-// the close box ask for the stop, Enter does nothing.
+// the close box ask for the stop, Enter does nothing. The plot keeps the keyboard focus (a click
+// on the controls below leaves it there, Tab still reaches them), so Space pauses the plot.
 class graph final : public QDialog {  // NOLINT(readability-identifier-naming): the window's name
   Q_OBJECT
 
@@ -50,7 +77,7 @@ class graph final : public QDialog {  // NOLINT(readability-identifier-naming): 
   void Place(const QPoint& ownerTopLeft);
 
   // Shows a finished frame in the plot area.
-  void ShowFrame(const QImage& frame);
+  void ShowFrame(const PlotFrame& frame);
 
  public slots:
   // Enter ends nothing: the window stays until the live view stops.
@@ -61,6 +88,8 @@ class graph final : public QDialog {  // NOLINT(readability-identifier-naming): 
  signals:
   void settingsChanged(const kolvasko::GraphSettings& settings);
   void closeRequested();
+  void pauseToggleRequested();
+  void saveImageRequested();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

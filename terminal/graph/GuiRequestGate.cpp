@@ -26,6 +26,7 @@ bool GuiRequestGate::Run(const std::function<void()>& request) {
   std::unique_lock lock(mutex_);
   if (!open_) return false;
   queue_.push_back(pending);
+  if (wake_) wake_();
   changed_.wait(lock, [&] { return pending->finished || !open_; });
   return pending->finished;
 }

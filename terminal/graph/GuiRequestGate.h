@@ -12,12 +12,13 @@ namespace kolvasko {
 // Lets a worker have something done on the user-interface thread (for example a reopen that may
 // show a message box) and wait for it, without ever blocking a stop: once the gate is closed,
 // waiting workers return at once and requests not yet begun are dropped. The user-interface
-// thread carries the requests out when it calls Serve(); only the gate's own lock passes
-// between the threads.
+// thread carries the requests out when it calls Serve(), which `wake` (called by a worker that
+// has just queued a request) may prompt; only the gate's own lock passes between the threads.
 class GuiRequestGate {
  public:
   // Made on the user-interface thread.
-  GuiRequestGate() : home_(QThread::currentThread()) {}
+  explicit GuiRequestGate(std::function<void()> wake = {})
+      : home_(QThread::currentThread()), wake_(std::move(wake)) {}
   ~GuiRequestGate() { Close(); }
   GuiRequestGate(const GuiRequestGate&) = delete;
   GuiRequestGate& operator=(const GuiRequestGate&) = delete;
@@ -41,6 +42,7 @@ class GuiRequestGate {
   };
 
   QThread* home_;
+  std::function<void()> wake_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool open_ = false;

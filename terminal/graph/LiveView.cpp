@@ -1,5 +1,9 @@
 #include "terminal/graph/LiveView.h"
 
+#include <QBuffer>
+
+#include "platform/Files.h"
+
 #include "terminal/link/SerialLink.h"
 #include "terminal/parameters/GainForm.h"
 #include "terminal/text/TerminalStrings.h"
@@ -23,12 +27,15 @@ void LinkPortForPoller::ReopenPort() {
 }
 
 LiveView::LiveView(QWidget& owner, MainWindow& window, SerialLink& link, wendrix::Clock& clock)
-    : owner_(owner), mainWindow_(window), link_(link), clock_(clock), pollerPort_(link, gate_) {
-  // Shorter than a frame, so every frame is shown; the workers hand over through locks of our
-  // own rather than Qt's event queue, so every crossing is visible to the thread checkers.
-  serveTimer_.setInterval(5);
-  connect(&serveTimer_, &QTimer::timeout, this, &LiveView::ServeWorkers);
-}
+    : owner_(owner),
+      mainWindow_(window),
+      link_(link),
+      clock_(clock),
+      // The workers hand over through locks of our own rather than Qt's event queue, so every
+      // crossing is visible to the thread checkers; they only wake the user-interface thread.
+      wake_([this] { ServeWorkers(); }),
+      gate_([this] { wake_.Raise(); }),
+      pollerPort_(link, gate_) {}
 
 LiveView::~LiveView() { StopLiveView(); }
 
@@ -58,6 +65,8 @@ void LiveView::OpenGraphWindow() {
   window_->ShowSettings(settings_);
   connect(window_, &graph::settingsChanged, this, &LiveView::SettingsChanged);
   connect(window_, &graph::closeRequested, this, &LiveView::StopLiveView);
+  connect(window_, &graph::pauseToggleRequested, this, &LiveView::TogglePause);
+  connect(window_, &graph::saveImageRequested, this, &LiveView::SavePlotImage);
 
   mainWindow_.TakeFormValues();
   const StoredValues& values = mainWindow_.Values();
@@ -78,17 +87,18 @@ void LiveView::OpenGraphWindow() {
   link_.ReopenPort();
   poller_ = std::make_unique<CtestThread>(pollerPort_, shared_, ProcessLatestValues(),
                                           capturedChannel_, writes_, clock_);
+  // The threads carry these names in the system's process lists and profilers.
+  poller_->setObjectName("poller");
   poller_->Begin();
   redraw_ = std::make_unique<CGUpdatethread>(shared_, *history_, *painter_, log_, writeTrack_,
-                                             frames_, clock_);
+                                             frames_, clock_, [this] { wake_.Raise(); });
+  redraw_->setObjectName("redraw");
   redraw_->Begin();
-  serveTimer_.start();
 }
 
 void LiveView::StopLiveView() {
   if (!Running()) return;
   // Release a poller waiting for the user-interface thread before waiting for it.
-  serveTimer_.stop();
   gate_.Close();
   redraw_->RequestStop();
   poller_->RequestStop();
@@ -118,16 +128,68 @@ void LiveView::StopLiveView() {
   poller_.reset();
   history_.reset();
   frames_.Take();  // a frame left over is not shown in the next live view
+  shown_ = nullptr;
+  frozen_.reset();
+  shared_.SetFrozen(nullptr);
 }
 
 void LiveView::BrowseLogFile() { kolvasko::BrowseLogFile(mainWindow_); }
 
 void LiveView::ServeWorkers() {
   gate_.Serve();
-  if (std::optional<QImage> frame = frames_.Take(); frame && window_ != nullptr) {
-    window_->ShowFrame(*frame);
-  }
   if (std::optional<LiveWriteOutcome> outcome = writes_.TakeOutcome()) WriteEnded(*outcome, true);
+  const PlotFrame* frame = frames_.Take();
+  if (frame == nullptr) return;
+  // The frame taken before goes back to the worker: the window keeps its own share of it.
+  shown_ = nullptr;
+  // Frames drawn before a pause or before a resume took effect are not shown.
+  if (window_ == nullptr || frame->frozen != frozen_) return;
+  shown_ = frame;
+  window_->ShowFrame(*frame);
+}
+
+void LiveView::TogglePause() {
+  if (!Running() || window_ == nullptr) return;
+  if (frozen_ != nullptr) {
+    frozen_.reset();
+  } else {
+    // The frame on screen is frozen with exactly the samples it was drawn from; before the
+    // first frame there is nothing to freeze.
+    if (shown_ == nullptr) return;
+    frozen_ = std::make_shared<const SampleHistory>(shown_->Drawn());
+  }
+  shared_.SetFrozen(frozen_);
+  window_->Plot()->SetFrozen(frozen_);
+}
+
+void LiveView::SavePlotImage() {
+  if (window_ == nullptr) return;
+  // The picture as it was when the user chose the item; frames go on arriving under the dialog.
+  const QImage image = window_->Plot()->Frame();
+  FileDialogRequest request;
+  request.save = true;
+  request.filter = "PNG Files (*.png)|*.png;||";
+  request.confirmOverwrite = true;
+  request.completeName = CompletePngPath;
+  const std::optional<std::string> chosen = mainWindow_.Ui().ChooseFile(request);
+  if (!chosen) return;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG") ||
+      !wendrix::ReplaceFileContent(
+          CompletePngPath(*chosen),
+          std::string_view(png.constData(), static_cast<std::size_t>(png.size())))) {
+    mainWindow_.ShowError(Text(kStrFileOpenFailed));
+  }
+}
+
+std::string CompletePngPath(const std::string& chosen) {
+  const auto endsWith = [&chosen](std::string_view end) {
+    return chosen.size() >= end.size() &&
+           chosen.compare(chosen.size() - end.size(), end.size(), end) == 0;
+  };
+  return endsWith(".png") || endsWith(".PNG") ? chosen : chosen + ".png";
 }
 
 void LiveView::SetLiveTuning(bool on) {

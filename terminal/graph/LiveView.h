@@ -2,8 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/Clock.h"
 #include "terminal/graph/FramePainter.h"
@@ -16,6 +17,7 @@
 #include "terminal/graph/SampleHistory.h"
 #include "terminal/graph/SampleLog.h"
 #include "terminal/graph/TelemetryPoller.h"
+#include "terminal/graph/UiWakeUp.h"
 #include "terminal/graph/WriteTrack.h"
 
 class QWidget;
@@ -24,6 +26,9 @@ namespace kolvasko {
 
 class MainWindow;
 class SerialLink;
+
+// A picture's file name as chosen, with ".png" appended unless it ends in ".png" or ".PNG".
+std::string CompletePngPath(const std::string& chosen);
 
 // The poller's way to the main window's port. The port itself is the poller's while a live view
 // runs, and so is a write during it; a reopen, which reads the main window's port selection and
@@ -65,11 +70,18 @@ class LiveView final : public QObject, public LiveViewControl {
   const GraphSettings& Settings() const { return settings_; }
   const LiveViewShared& Shared() const { return shared_; }
 
+  // Space or the plot's menu: freezes the picture as it is shown (polling and logging go on) or
+  // resumes it with the current data.
+  void TogglePause();
+  bool Paused() const { return frozen_ != nullptr; }
+  // The plot's menu "画像を保存...": the picture shown now, as PNG, to a file the user chooses.
+  void SavePlotImage();
+
  private:
   void OpenGraphWindow();
   void SettingsChanged(const GraphSettings& settings);
-  // Every few milliseconds while a live view runs: the workers' requests, the newest frame and
-  // the outcome of a write.
+  // Whenever a worker has woken the user-interface thread: the workers' requests, the outcome
+  // of a write and the newest frame.
   void ServeWorkers();
   // Button 1000 during a live view: enabled with live tuning on and no write under way.
   void ApplyWriteButtonRule();
@@ -81,9 +93,9 @@ class LiveView final : public QObject, public LiveViewControl {
   MainWindow& mainWindow_;
   SerialLink& link_;
   wendrix::Clock& clock_;
+  UiWakeUp wake_;
   GuiRequestGate gate_;
   FrameMailbox frames_;
-  QTimer serveTimer_;
   LinkPortForPoller pollerPort_;
   LiveViewShared shared_;
   GraphSettings settings_;
@@ -98,6 +110,11 @@ class LiveView final : public QObject, public LiveViewControl {
   std::unique_ptr<CtestThread> poller_;
   std::unique_ptr<CGUpdatethread> redraw_;
   QPointer<graph> window_;
+  // The samples of the paused picture; null while the plot runs.
+  std::shared_ptr<const SampleHistory> frozen_;
+  // The frame shown last while the mailbox keeps it for the window (until the next take), from
+  // which a pause freezes the picture.
+  const PlotFrame* shown_ = nullptr;
 };
 
 }  // namespace kolvasko

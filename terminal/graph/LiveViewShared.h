@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -62,6 +63,16 @@ class LiveViewShared {
     settings_ = settings;
   }
 
+  // The samples a paused plot shows; null while it runs.
+  std::shared_ptr<const SampleHistory> Frozen() const {
+    std::lock_guard lock(mutex_);
+    return frozen_;
+  }
+  void SetFrozen(std::shared_ptr<const SampleHistory> samples) {
+    std::lock_guard lock(mutex_);
+    frozen_ = std::move(samples);
+  }
+
   // The main window's route radio index: 0 = USB, 1 = infrared.
   int RouteRadio() const {
     std::lock_guard lock(mutex_);
@@ -89,6 +100,7 @@ class LiveViewShared {
   GraphSettings settings_;
   int routeRadio_ = 0;
   std::vector<WriteEvent> writes_;
+  std::shared_ptr<const SampleHistory> frozen_;
 };
 
 }  // namespace kolvasko

@@ -20,19 +20,23 @@ std::string JoinNotices(const std::string& first, const std::string& second) {
 
 }  // namespace
 
-void MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
+FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
+  FrameSource source{context.shared.Settings(), context.shared.Frozen()};
   context.history.ShiftHistory(context.shared.LatestRow());
-  context.writes.NextFrame(context.shared.TakeWrites());
-  if (!run) return;
-  const GraphSettings settings = context.shared.Settings();
+  context.writes.NextFrame(context.shared.TakeWrites(), context.history);
+  if (!run) return source;
+  const SampleHistory& drawn = source.frozen ? *source.frozen : context.history;
   context.painter.DrawGrid();
-  context.painter.DrawWriteMarkers(context.writes.MarkerSamples(), settings);
-  if (!run) return;
-  context.painter.DrawTraces(context.history, settings, context.shared.Status(),
-                             JoinNotices(LogStoppedNotice(context.log), context.writes.Notice()));
+  context.painter.DrawWriteMarkers(drawn.Markers(), source.settings);
+  if (!run) return source;
+  const std::string paused = source.frozen ? Text(kStrPlotPaused) : std::string();
+  context.painter.DrawTraces(
+      drawn, source.settings, context.shared.Status(),
+      JoinNotices(JoinNotices(LogStoppedNotice(context.log), context.writes.Notice()), paused));
   const int count = context.log.RowsWritten();
   context.log.AppendRow(context.history.Newest());
   context.writes.LogGains(context.log.RowsWritten() > count ? std::optional(count) : std::nullopt);
+  return source;
 }
 
 void CGUpdatethread::Body() {
@@ -40,11 +44,10 @@ void CGUpdatethread::Body() {
   while (RunFlag()) {
     clock_.SleepUntilNextMultiple(kFramePeriodMs);
     if (!RunFlag()) break;
-    MakeFrame(context_, RunFlag());
-    // The image goes out as a copy of its own, so the next frame never paints into pixels the
-    // user-interface thread is still showing; as an opaque image, which the window shows by a
-    // plain copy instead of blending it.
-    if (RunFlag()) mailbox_.Put(context_.painter.Image().convertToFormat(QImage::Format_RGB32));
+    const FrameSource source = MakeFrame(context_, RunFlag());
+    if (!RunFlag()) break;
+    mailbox_.Put(context_.painter, context_.history, source);
+    frameReady_();
   }
 }
 

@@ -1,7 +1,6 @@
 #include "terminal/graph/SampleHistory.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "terminal/text/NumberText.h"
@@ -24,13 +23,8 @@ void SampleHistory::ShiftHistory(const ChannelRow& latestRow) {
     block_[static_cast<std::size_t>(1 + kSamples * k)] =
         block_[static_cast<std::size_t>(kLatestRow + k)];
   }
-}
-
-double PixelRow(double value, double scale) {
-  constexpr double kFarRow = 1e300;
-  const double row = static_cast<double>(kZeroRow) - value * scale;
-  if (std::isnan(row)) return row;
-  return std::trunc(std::clamp(row, -kFarRow, kFarRow));
+  for (int& sample : markers_) ++sample;
+  std::erase_if(markers_, [](int sample) { return sample >= kSamples; });
 }
 
 int HorizontalStep(std::string_view itemText) { return CAtoi(std::string(itemText)); }

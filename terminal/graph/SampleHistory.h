@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,13 +27,20 @@ class SampleHistory {
   ChannelRow Newest() const;
 
   // Every channel's samples move one place older (the oldest is dropped) and `latestRow` becomes
-  // sample 0.
+  // sample 0; the write markers move with them.
   void ShiftHistory(const ChannelRow& latestRow);
+
+  // A write marker at the newest sample: it then ages with the samples, so it scrolls with the
+  // traces and a frozen copy of the history keeps it where it was.
+  void MarkNewest() { markers_.insert(markers_.begin(), 0); }
+  // The sample index of each write marker still in the history, newest first.
+  const std::vector<int>& Markers() const { return markers_; }
 
  private:
   static constexpr int kBlockSize = 1 + kSamples * kChannelCount + kChannelCount;
   static constexpr int kLatestRow = 1 + kSamples * kChannelCount;
   std::vector<double> block_;
+  std::vector<int> markers_;
 };
 
 // Items of each channel's scale combo box, and the default selection ("0.5").
@@ -50,7 +60,15 @@ inline constexpr int kZeroRow = 6 * kGridPitch;
 // beyond the plot: traces are clipped at the plot's edges as they are drawn. It is held within
 // ±1e300, far beyond any 32-bit float at any scale, so that an infinite value still gives a line
 // that can be computed; a value that is not a number gives NaN, which is not drawn.
-double PixelRow(double value, double scale);
+inline double PixelRow(double value, double scale) {
+  constexpr double kFarRow = 1e300;
+  // From 2^52 on every double is a whole number; below, truncating through an integer is exact.
+  constexpr double kWhole = 4503599627370496.0;
+  const double row = static_cast<double>(kZeroRow) - value * scale;
+  if (std::isnan(row)) return row;
+  if (std::fabs(row) < kWhole) return static_cast<double>(static_cast<std::int64_t>(row));
+  return std::clamp(row, -kFarRow, kFarRow);
+}
 // The horizontal step of a combo item: the integer of its leading digits ("2.5" gives 2).
 int HorizontalStep(std::string_view itemText);
 // The scale of a combo item as a number.

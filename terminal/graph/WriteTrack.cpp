@@ -30,7 +30,6 @@ std::string GainsLogRow(int count, const GainSet& gains) {
 
 void WriteTrack::Open(bool logging, const std::string& logPath, const LogFileCreator& create,
                       bool createNow) {
-  markers_.clear();
   unlogged_.clear();
   noticeFrames_ = 0;
   file_.reset();
@@ -46,15 +45,13 @@ void WriteTrack::Create() {
   failed_ = file_ == nullptr || !file_->Write(GainsLogHeader());
 }
 
-void WriteTrack::NextFrame(const std::vector<WriteEvent>& ended) {
-  for (int& sample : markers_) ++sample;
-  std::erase_if(markers_, [](int sample) { return sample >= SampleHistory::kSamples; });
+void WriteTrack::NextFrame(const std::vector<WriteEvent>& ended, SampleHistory& history) {
   if (noticeFrames_ > 0) --noticeFrames_;
   for (const WriteEvent& event : ended) {
     lastWritten_ = event.written;
     noticeFrames_ = kNoticeFrames;
     if (!event.written) continue;
-    markers_.insert(markers_.begin(), 0);
+    history.MarkNewest();
     unlogged_.push_back(event.gains);
   }
 }

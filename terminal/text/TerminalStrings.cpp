@@ -42,6 +42,11 @@ const std::string& Text(int id) {
       // After the plot's status for a few seconds once a write during the live view ended.
       {kStrLiveWriteDone, WENDRIX_TEXT("Kolvasko", "書込み完了")},
       {kStrLiveWriteFailed, WENDRIX_TEXT("Kolvasko", "書込み失敗")},
+      // The plot's right-click menu, and the notice after the status while the plot is paused.
+      {kStrPause, WENDRIX_TEXT("Kolvasko", "一時停止")},
+      {kStrResume, WENDRIX_TEXT("Kolvasko", "再開")},
+      {kStrSaveImage, WENDRIX_TEXT("Kolvasko", "画像を保存...")},
+      {kStrPlotPaused, WENDRIX_TEXT("Kolvasko", "一時停止中")},
   };
   static const std::string empty;
   const auto it = table.find(id);

@@ -33,6 +33,10 @@ enum StringId : int {
   kStrLiveTuning = 127,
   kStrLiveWriteDone = 128,
   kStrLiveWriteFailed = 129,
+  kStrPause = 130,
+  kStrResume = 131,
+  kStrSaveImage = 132,
+  kStrPlotPaused = 133,
 };
 
 // The text of `id` in the language shown (Japanese unless a translation is installed, see

@@ -6,14 +6,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <span>
 
 #include "platform/Clock.h"
 #include "sim/VirtualBoard.h"
@@ -26,6 +31,8 @@
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/GuiTestApp.h"
+#include "tests/support/Polling.h"
+#include "tests/support/TempDir.h"
 
 namespace kolvasko {
 namespace {
@@ -341,6 +348,151 @@ TEST_F(LiveViewFixture, AnEditDuringTheWriteKeepsTheMark) {
     EXPECT_TRUE(ui.recorded.messages.empty());
     EXPECT_EQ(window.Modified(), editDuringWrite ? 1 : 0);
   }
+}
+
+// A board whose angle swings between about +20 and -20 from one "g" to the next, logged to a CSV
+// file: the plot changes every frame.
+struct SwingingBoardFixture : LiveViewFixture {
+  SwingingBoardFixture() {
+    line.onWrite = [this](std::span<const std::uint8_t> bytes) {
+      if (bytes.empty() || bytes[0] != 'g') return;
+      const std::uint8_t sign = (++replies % 2 == 0) ? 0x41 : 0xC1;  // ±20.13
+      const std::uint8_t reply[] = {'g', ':', 'A', 'A', 'A',  'A',  ':',  'A',
+                                    'A', 'A', 'A', ':', sign, 0xA1, 0x11, 0x11};
+      line.Send(std::span<const std::uint8_t>(reply));
+    };
+    form.shown.fileOutputCheck = 1;
+    window.LogFilePath() = dir.File("run.csv");
+  }
+  std::size_t LogRows() const { return wendrix::testing::ReadLines(dir.File("run.csv")).size(); }
+  // The plot without its status line.
+  static QImage Traces(const QImage& frame) {
+    QImage traces = frame.convertToFormat(QImage::Format_RGB32);
+    QPainter(&traces).fillRect(0, 0, 300, 40, Qt::white);
+    return traces;
+  }
+  // Chooses the item `text` of the plot's right-click menu, whose item texts it keeps.
+  void ChooseFromPlotMenu(const QString& text) {
+    PlotView* plot = liveView.Window()->Plot();
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      menuTexts.clear();
+      for (QAction* action : menu->actions()) menuTexts << action->text();
+      for (QAction* action : menu->actions()) {
+        if (action->text() == text) menu->setActiveAction(action);
+      }
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100),
+                            plot->mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(plot, &event);
+  }
+
+  wendrix::testing::TempDir dir;
+  std::atomic<int> replies{0};
+  QStringList menuTexts;
+};
+
+// The pointer moves to `at` over `widget`, no button pressed.
+void MovePointer(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+bool HasDarkPixel(const QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (QColor(image.pixel(x, y)).lightness() < 100) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(SwingingBoardFixture, APausedPictureStaysWhileTheLogGrowsAndSpaceResumesIt) {
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  PlotView* plot = liveView.Window()->Plot();
+  ASSERT_TRUE(ServeEventsUntil([&] { return LogRows() >= 5; }));
+  const QImage moving = Traces(plot->Frame());
+  ASSERT_TRUE(ServeEventsUntil([&] { return Traces(plot->Frame()) != moving; }));
+
+  // Space on the plot freezes exactly the picture shown.
+  ASSERT_EQ(liveView.Window()->focusWidget(), plot);
+  const QImage atPause = Traces(plot->Frame());
+  QTest::keyClick(plot, Qt::Key_Space);
+  EXPECT_TRUE(liveView.Paused());
+  EXPECT_TRUE(plot->Paused());
+  const std::size_t rowsAtPause = LogRows();
+  ASSERT_TRUE(ServeEventsUntil([&] { return LogRows() >= rowsAtPause + 10; }));
+  EXPECT_EQ(Traces(plot->Frame()), atPause);
+  EXPECT_TRUE(HasDarkPixel(plot->Frame(), QRect(60, 21, 60, 8)));  // "[OK]  一時停止中"
+
+  ChooseFromPlotMenu(QString::fromUtf8("再開"));
+  EXPECT_EQ(menuTexts,
+            QStringList({QString::fromUtf8("再開"), QString::fromUtf8("画像を保存...")}));
+  EXPECT_FALSE(liveView.Paused());
+  ASSERT_TRUE(ServeEventsUntil([&] { return Traces(plot->Frame()) != atPause; }));
+  EXPECT_FALSE(HasDarkPixel(plot->Frame(), QRect(60, 21, 60, 8)));
+
+  // The menu pauses too; a click on a check box below the plot leaves the keyboard focus on the
+  // plot, so Space then resumes rather than unticking the box.
+  ChooseFromPlotMenu(QString::fromUtf8("一時停止"));
+  EXPECT_EQ(menuTexts.value(0), QString::fromUtf8("一時停止"));
+  EXPECT_TRUE(liveView.Paused());
+  QTest::mouseClick(liveView.Window()->ChannelCheck(kOutR), Qt::LeftButton);
+  EXPECT_TRUE(liveView.Window()->ChannelCheck(kOutR)->isChecked());
+  ASSERT_EQ(liveView.Window()->focusWidget(), plot);
+  QTest::keyClick(plot, Qt::Key_Space);
+  EXPECT_FALSE(liveView.Paused());
+  EXPECT_TRUE(liveView.Window()->ChannelCheck(kOutR)->isChecked());
+}
+
+TEST_F(SwingingBoardFixture, TheReadOutShowsBesideThePointerOnlyWhilePaused) {
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  PlotView* plot = liveView.Window()->Plot();
+  ASSERT_TRUE(ServeEventsUntil([&] { return LogRows() >= 3; }));
+  // The read-out box's grey border, just below and right of the pointer.
+  const QPoint pointer(62, 100);
+  const auto readOutShown = [&] {
+    return plot->grab().toImage().pixelColor(pointer + QPoint(14, 14)) == QColor(128, 128, 128);
+  };
+  MovePointer(plot, pointer);
+  EXPECT_FALSE(readOutShown());
+  liveView.TogglePause();
+  ASSERT_TRUE(liveView.Paused());
+  MovePointer(plot, pointer);
+  EXPECT_TRUE(readOutShown());
+  liveView.TogglePause();
+  EXPECT_FALSE(readOutShown());
+}
+
+TEST_F(SwingingBoardFixture, SavingThePlotWritesTheFrameShownAsPng) {
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  ASSERT_TRUE(ServeEventsUntil([&] { return LogRows() >= 3; }));
+  ui.recorded.fileChoices = {dir.File("plot")};
+  const QImage shown = liveView.Window()->Plot()->Frame().copy();
+  liveView.SavePlotImage();
+  ASSERT_EQ(ui.recorded.fileRequests.size(), 1u);
+  const FileDialogRequest& request = ui.recorded.fileRequests[0];
+  EXPECT_TRUE(request.save);
+  EXPECT_TRUE(request.confirmOverwrite);
+  EXPECT_NE(request.filter.find("*.png"), std::string::npos);
+  ASSERT_TRUE(request.completeName);
+  EXPECT_EQ(request.completeName("plot"), "plot.png");
+  const QImage saved(QString::fromStdString(dir.File("plot.png")), "PNG");
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), shown);
+  EXPECT_TRUE(ui.recorded.messages.empty());
+
+  // A folder that cannot take the file: the error box, and nothing else is touched.
+  ui.recorded.fileChoices = {dir.File("missing/plot.png")};
+  liveView.SavePlotImage();
+  ASSERT_EQ(ui.recorded.messages.size(), 1u);
+  EXPECT_EQ(ui.recorded.messages[0].text, Text(kStrFileOpenFailed));
 }
 
 }  // namespace

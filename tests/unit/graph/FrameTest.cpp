@@ -7,8 +7,11 @@
 
 #include "look/Fonts.h"
 #include "terminal/graph/FramePainter.h"
+#include "terminal/graph/LiveView.h"
+#include "terminal/graph/PlotReadOut.h"
 #include "terminal/graph/RedrawWorker.h"
 #include "terminal/graph/SampleHistory.h"
+#include "terminal/text/NumberText.h"
 #include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
@@ -401,6 +404,96 @@ TEST(WriteMarkers, AFrameTakesTheWritesThatEnded) {
   MakeFrame(context, run);
   EXPECT_NE(At(painter, 0, 100), marker);
   EXPECT_EQ(At(painter, 1, 100), marker);
+}
+
+// The read-out of a frozen plot: the trace point nearest the column (the rightmost one beyond it),
+// its time before the newest sample and the values of the channels that are on, as the log
+// writes them.
+TEST(PlotReadOutAt, ColumnToSampleTimeAndValuesAtTwoHorizontalSteps) {
+  SampleHistory history;
+  for (int n = SampleHistory::kSamples - 1; n >= 0; --n) {
+    ChannelRow row{};
+    for (int k = 0; k < kChannelCount; ++k) row[static_cast<std::size_t>(k)] = 100.0 * k + n;
+    history.ShiftHistory(row);  // sample i of channel k: 100 k + i
+  }
+  GraphSettings settings;
+  settings.channelOn = {true, false, false, false, false, false, false, false, true};
+  const struct {
+    int horizontalSelection, column, sample;
+    const char* time;
+  } cases[] = {
+      {0, 0, 0, "0.00 s"},     {0, 62, 62, "-1.24 s"},  {0, 599, 599, "-11.98 s"},
+      {1, 62, 31, "-0.62 s"},  {1, 63, 32, "-0.64 s"},  {1, 599, 299, "-5.98 s"},
+      {3, 594, 59, "-1.18 s"}, {3, 596, 59, "-1.18 s"}, {3, 14, 1, "-0.02 s"},
+  };
+  for (const auto& c : cases) {
+    settings.horizontalSelection = c.horizontalSelection;
+    const PlotReadOut readOut = ReadOutAt(c.column, history, settings);
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(readOut.sample, c.sample);
+    EXPECT_EQ(readOut.time, c.time);
+    ASSERT_EQ(readOut.values.size(), 2u);
+    EXPECT_EQ(readOut.values[0].channel, kGyI);
+    EXPECT_EQ(readOut.values[0].text, FormatFixed(c.sample, 6));
+    EXPECT_EQ(readOut.values[1].channel, kOutR);
+    EXPECT_EQ(readOut.values[1].text, FormatFixed(800.0 + c.sample, 6));
+  }
+}
+
+TEST(PlotImageName, PngCompletedUnlessTheNameEndsInIt) {
+  EXPECT_EQ(CompletePngPath("plot"), "plot.png");
+  EXPECT_EQ(CompletePngPath("plot.png"), "plot.png");
+  EXPECT_EQ(CompletePngPath("plot.PNG"), "plot.PNG");
+  EXPECT_EQ(CompletePngPath("plot.png.txt"), "plot.png.txt.png");
+  EXPECT_EQ(CompletePngPath("dir.png/plot"), "dir.png/plot.png");
+}
+
+// A paused plot is drawn from its frozen samples with the pause in the status line, while the
+// history takes every new row and the log writes it.
+TEST(FrameSteps, APausedPlotKeepsItsSamplesWhileHistoryAndLogGoOn) {
+  EnsureApplication();
+  struct Lines final : LogFile {
+    explicit Lines(std::vector<std::string>& out) : out_(out) {}
+    bool Write(std::string_view line) override {
+      out_.emplace_back(line);
+      return true;
+    }
+    std::vector<std::string>& out_;
+  };
+  std::vector<std::string> lines;
+  LiveViewShared shared;
+  SampleHistory history;
+  FramePainter painter;
+  SampleLog log;
+  log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  shared.SetStatus("OK");
+  WriteTrack writes;
+  FrameContext context{shared, history, painter, log, writes};
+  const std::atomic<bool> run{true};
+  for (int n = 0; n < 50; ++n) {
+    shared.SetLatestRow({20.0 * (n % 7), 0, 0, 0, 0, 0, 0, 0, 0});
+    MakeFrame(context, run);
+  }
+  const auto frozen = std::make_shared<const SampleHistory>(history);
+  shared.SetFrozen(frozen);
+  for (int n = 0; n < 5; ++n) {
+    shared.SetLatestRow({-50.0 - n, 0, 0, 0, 0, 0, 0, 0, 0});
+    const FrameSource source = MakeFrame(context, run);
+    EXPECT_EQ(source.frozen, frozen);
+  }
+  EXPECT_EQ(history.Sample(kGyI, 0), -54.0);
+  EXPECT_EQ(lines.size(), 1u + 55u);
+  EXPECT_EQ(lines.back().substr(0, 13), "54,-54.000000");
+  FramePainter expected;
+  expected.DrawGrid();
+  expected.DrawTraces(*frozen, GraphSettings{}, "OK", Text(kStrPlotPaused));
+  EXPECT_EQ(painter.Image(), expected.Image());
+
+  shared.SetFrozen(nullptr);
+  EXPECT_EQ(MakeFrame(context, run).frozen, nullptr);
+  expected.DrawGrid();
+  expected.DrawTraces(history, GraphSettings{}, "OK");
+  EXPECT_EQ(painter.Image(), expected.Image());
 }
 
 }  // namespace

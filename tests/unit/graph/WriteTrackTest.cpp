@@ -62,52 +62,61 @@ TEST(GainsLog, ParameterFileKeysAndNumbers) {
             "0.500000,1.000000,1.500000,25,0,0,44\n");
 }
 
+// A marker sits in the history at the sample of its write and ages with the samples; a copy of
+// the history (a paused plot's) keeps its markers where they were while the history moves on.
 TEST(WriteTrack, MarkersAgeWithTheSamplesAndLeaveThePlot) {
   WriteTrack track;
   FakeGainsFile file;
   track.Open(false, "run.csv", file.Creator(), false);
-  track.NextFrame({{true, WithRateGain(2.0)}});
-  EXPECT_EQ(track.MarkerSamples(), std::vector<int>{0});
-  for (int i = 0; i < 10; ++i) track.NextFrame({});
-  track.NextFrame({{false, {}}, {true, WithRateGain(10.0)}});  // a failed write gets none
-  EXPECT_EQ(track.MarkerSamples(), (std::vector<int>{0, 11}));
-  for (int i = 0; i < SampleHistory::kSamples - 12; ++i) track.NextFrame({});
-  EXPECT_EQ(track.MarkerSamples(),
+  SampleHistory history;
+  const auto frame = [&](const std::vector<WriteEvent>& ended) {
+    history.ShiftHistory({});
+    track.NextFrame(ended, history);
+  };
+  frame({{true, WithRateGain(2.0)}});
+  EXPECT_EQ(history.Markers(), std::vector<int>{0});
+  for (int i = 0; i < 10; ++i) frame({});
+  frame({{false, {}}, {true, WithRateGain(10.0)}});  // a failed write gets none
+  EXPECT_EQ(history.Markers(), (std::vector<int>{0, 11}));
+  const SampleHistory frozen = history;
+  for (int i = 0; i < SampleHistory::kSamples - 12; ++i) frame({});
+  EXPECT_EQ(history.Markers(),
             (std::vector<int>{SampleHistory::kSamples - 12 + 0, SampleHistory::kSamples - 1}));
-  track.NextFrame({});
-  EXPECT_EQ(track.MarkerSamples(), std::vector<int>{SampleHistory::kSamples - 11});
-  track.Open(false, "run.csv", file.Creator(), false);  // the next live view starts clean
-  EXPECT_TRUE(track.MarkerSamples().empty());
+  frame({});
+  EXPECT_EQ(history.Markers(), std::vector<int>{SampleHistory::kSamples - 11});
+  EXPECT_EQ(frozen.Markers(), (std::vector<int>{0, 11}));
 }
 
 TEST(WriteTrack, TheNoticeSaysHowTheLastWriteEndedForAFewSeconds) {
   WriteTrack track;
+  SampleHistory history;
   FakeGainsFile file;
   track.Open(false, "run.csv", file.Creator(), false);
-  track.NextFrame({});
+  track.NextFrame({}, history);
   EXPECT_EQ(track.Notice(), "");
-  track.NextFrame({{true, {}}});
+  track.NextFrame({{true, {}}}, history);
   EXPECT_EQ(track.Notice(), Text(kStrLiveWriteDone));
-  for (int i = 1; i < WriteTrack::kNoticeFrames; ++i) track.NextFrame({});
+  for (int i = 1; i < WriteTrack::kNoticeFrames; ++i) track.NextFrame({}, history);
   EXPECT_EQ(track.Notice(), Text(kStrLiveWriteDone));
-  track.NextFrame({});
+  track.NextFrame({}, history);
   EXPECT_EQ(track.Notice(), "");
-  track.NextFrame({{false, {}}});
+  track.NextFrame({{false, {}}}, history);
   EXPECT_EQ(track.Notice(), Text(kStrLiveWriteFailed));
 }
 
 TEST(WriteTrack, EachCompletedWriteIsARowWithTheCountOfItsFramesLogRow) {
   FakeGainsFile file;
   WriteTrack track;
+  SampleHistory history;
   track.Open(true, "/tmp/run.csv", file.Creator(), false);
-  track.NextFrame({});
+  track.NextFrame({}, history);
   track.LogGains(0);
   EXPECT_TRUE(file.createdPaths.empty());  // created at the first completed write
-  track.NextFrame({{true, WithRateGain(2.0)}, {false, WithRateGain(3.0)}});
+  track.NextFrame({{true, WithRateGain(2.0)}, {false, WithRateGain(3.0)}}, history);
   track.LogGains(1);
-  track.NextFrame({{true, WithRateGain(10.0)}});
+  track.NextFrame({{true, WithRateGain(10.0)}}, history);
   track.LogGains(std::nullopt);  // the frame wrote no log row: neither does the write
-  track.NextFrame({{true, WithRateGain(10.0)}});
+  track.NextFrame({{true, WithRateGain(10.0)}}, history);
   track.LogGains(57);
   EXPECT_EQ(file.createdPaths, std::vector<std::string>{"/tmp/run.gains.csv"});
   ASSERT_EQ(file.lines.size(), 3u);
@@ -119,12 +128,13 @@ TEST(WriteTrack, EachCompletedWriteIsARowWithTheCountOfItsFramesLogRow) {
 TEST(WriteTrack, TheFileIsMadeAtTheStartWithLiveTuningOnAndNeverWithoutLogging) {
   FakeGainsFile file;
   WriteTrack track;
+  SampleHistory history;
   track.Open(true, "run.csv", file.Creator(), true);
   EXPECT_EQ(file.lines, std::vector<std::string>{kHeader});
 
   FakeGainsFile unused;
   track.Open(false, "run.csv", unused.Creator(), true);
-  track.NextFrame({{true, {}}});
+  track.NextFrame({{true, {}}}, history);
   track.LogGains(0);
   EXPECT_TRUE(unused.createdPaths.empty());
 
@@ -132,7 +142,7 @@ TEST(WriteTrack, TheFileIsMadeAtTheStartWithLiveTuningOnAndNeverWithoutLogging) 
   refused.refuseCreate = true;
   track.Open(true, "run.csv", refused.Creator(), false);
   for (int i = 0; i < 2; ++i) {
-    track.NextFrame({{true, {}}});
+    track.NextFrame({{true, {}}}, history);
     track.LogGains(i);
   }
   EXPECT_EQ(refused.createdPaths.size(), 1u);  // tried once, then silent as the log is
