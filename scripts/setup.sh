@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n fonts-ipafont-gothic xvfb xauth xdotool imagemagick srecord
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
