@@ -101,7 +101,8 @@ void PtyHost::Deliver(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   const std::int64_t charNs = options_.lineRate ? CharTimeNs(CurrentBaud()) : 0;
   const std::int64_t ready = NowNs() + options_.replyLatencyMs * 1000000LL;
-  sending_.Queue(bytes, ready, charNs, static_cast<std::size_t>(std::max(options_.chunkBytes, 0)));
+  sending_.Queue(bytes, ready, charNs, static_cast<std::size_t>(std::max(options_.chunkBytes, 0)),
+                 options_.chunkGapMs * 1000000LL);
 }
 
 void PtyHost::Flush() {

@@ -41,7 +41,8 @@ bool ParseLong(const std::string& text, long& out) {
 
 std::string SimUsage() {
   std::string usage =
-      "usage: wendrix-sim [--line-rate] [--latency MS] [--chunk BYTES] [--hang-up-after BYTES]\n"
+      "usage: wendrix-sim [--line-rate] [--latency MS] [--chunk BYTES [--chunk-gap MS]]\n"
+      "                   [--hang-up-after BYTES]\n"
       "                   [--fault NAME] [--fault-at N] [--demo-files FOLDER] [--end-with-input]\n"
       "       wendrix-sim --write-transfer-program FILE   (the transfer program it starts)\n"
       "faults:";
@@ -63,12 +64,13 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
       parsed.endWithInput = true;
     } else if (a == "--demo-files" && hasValue) {
       parsed.demoFolder = args[++i];
-    } else if ((a == "--latency" || a == "--chunk" || a == "--hang-up-after" ||
+    } else if ((a == "--latency" || a == "--chunk" || a == "--chunk-gap" || a == "--hang-up-after" ||
                 a == "--fault-at") &&
                hasValue && ParseLong(args[i + 1], number) && number >= 0) {
       ++i;
       if (a == "--latency") o.replyLatencyMs = static_cast<int>(number);
       if (a == "--chunk") o.chunkBytes = static_cast<int>(number);
+      if (a == "--chunk-gap") o.chunkGapMs = static_cast<int>(number);
       if (a == "--hang-up-after") o.hangUpAfterBytes = number;
       if (a == "--fault-at") o.faultAt = number;
     } else if (a == "--fault" && hasValue) {
