@@ -31,6 +31,7 @@ class LinePacer {
   // When the first queued byte is due; nothing when none is queued.
   std::optional<std::int64_t> NextDueNs() const;
   bool Empty() const { return queue_.empty(); }
+  std::size_t Size() const { return queue_.size(); }
 
  private:
   struct Pending {

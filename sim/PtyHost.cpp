@@ -33,7 +33,7 @@ int BaudOf(speed_t speed) {
 }  // namespace
 
 PtyHost::PtyHost(VirtualBoard& board, const SimOptions& options)
-    : board_(board), options_(options) {}
+    : board_(board), options_(options), line_(options) {}
 
 PtyHost::~PtyHost() { Stop(); }
 
@@ -97,9 +97,12 @@ int PtyHost::CurrentBaud() const {
   return BaudOf(cfgetospeed(&t));
 }
 
-void PtyHost::Deliver(std::span<const std::uint8_t> bytes) {
+void PtyHost::Deliver(std::vector<std::uint8_t>& bytes) {
+  const int baud = CurrentBaud();
+  line_.ToProgram(baud, bytes);
+  line_.Idle(baud, sending_.Size(), bytes);
   if (bytes.empty()) return;
-  const std::int64_t charNs = options_.lineRate ? CharTimeNs(CurrentBaud()) : 0;
+  const std::int64_t charNs = options_.lineRate ? CharTimeNs(baud) : 0;
   const std::int64_t ready = NowNs() + options_.replyLatencyMs * 1000000LL;
   sending_.Queue(bytes, ready, charNs, static_cast<std::size_t>(std::max(options_.chunkBytes, 0)),
                  options_.chunkGapMs * 1000000LL);
@@ -107,8 +110,9 @@ void PtyHost::Deliver(std::span<const std::uint8_t> bytes) {
 
 void PtyHost::Flush() {
   std::size_t limit = 4096;
-  if (options_.hangUpAfterBytes >= 0) {
-    limit = std::min(limit, static_cast<std::size_t>(options_.hangUpAfterBytes - sent_));
+  const bool counted = line_.Counts(CurrentBaud());
+  if (options_.hangUpAfterBytes >= 0 && counted) {
+    limit = std::min(limit, static_cast<std::size_t>(options_.hangUpAfterBytes - countedSent_));
   }
   const std::vector<std::uint8_t> due = sending_.Due(NowNs(), limit);
   if (!due.empty()) {
@@ -116,9 +120,12 @@ void PtyHost::Flush() {
     if (written > 0) {
       sending_.Remove(static_cast<std::size_t>(written));
       sent_ += written;
+      if (counted) countedSent_ += written;
     }
   }
-  if (options_.hangUpAfterBytes >= 0 && sent_ >= options_.hangUpAfterBytes) HangUp();
+  if (options_.hangUpAfterBytes >= 0 && counted && countedSent_ >= options_.hangUpAfterBytes) {
+    HangUp();
+  }
 }
 
 void PtyHost::FeedArrived(int baud, std::vector<std::uint8_t>& answer) {
@@ -152,11 +159,12 @@ void PtyHost::Serve() {
     if (r > 0 && (p.revents & POLLIN)) {
       const ssize_t got = read(master_, buffer, sizeof buffer);
       if (got > 0) {
-        const auto bytes = std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got));
+        std::vector<std::uint8_t> bytes(buffer, buffer + got);
         if (recordReceived_) {
           std::lock_guard lock(receivedMutex_);
           received_.insert(received_.end(), bytes.begin(), bytes.end());
         }
+        line_.ToBoard(baud, bytes, answer);
         if (options_.lineRate) {
           // Each byte reaches the board when the line has carried it, one character time after
           // the one before, so the board can answer (echo) while the rest is still arriving.
