@@ -29,14 +29,14 @@ long LineFaults::Corrupt(std::vector<std::uint8_t>& bytes) {
 void LineFaults::ToBoard(int baud, std::vector<std::uint8_t>& bytes,
                          std::vector<std::uint8_t>& echo) {
   corruptedToBoard_ += Corrupt(bytes);
-  if (Active(baud) && options_.lineFault == LineFault::Echo) {
+  if (Faulty(baud) && options_.lineFault == LineFault::Echo) {
     echo.insert(echo.end(), bytes.begin(), bytes.end());
     bytes.clear();
   }
 }
 
 void LineFaults::ToProgram(int baud, std::vector<std::uint8_t>& answer) {
-  if (Active(baud)) {
+  if (Faulty(baud)) {
     switch (options_.lineFault) {
       case LineFault::Silence:
       case LineFault::NulFlood:
@@ -55,7 +55,7 @@ void LineFaults::ToProgram(int baud, std::vector<std::uint8_t>& answer) {
 
 void LineFaults::Idle(int baud, std::size_t queued, std::vector<std::uint8_t>& out) {
   constexpr std::size_t kFloodAhead = 64;
-  if (Active(baud) && options_.lineFault == LineFault::NulFlood && queued < kFloodAhead) {
+  if (Faulty(baud) && options_.lineFault == LineFault::NulFlood && queued < kFloodAhead) {
     out.insert(out.end(), kFloodAhead - queued, 0);
   }
 }

@@ -22,17 +22,17 @@ class LineFaults {
   // What the line sends on its own while the program has `queued` bytes still to take (the NUL
   // flood, kept a little ahead of what the program reads).
   void Idle(int baud, std::size_t queued, std::vector<std::uint8_t>& out);
-  // Whether a hang-up after SimOptions::hangUpAfterBytes counts bytes sent at `baud`.
-  bool Counts(int baud) const { return Active(baud); }
+  // Whether the line misbehaves at `baud`: the faults here, and the latency, the pieces and the
+  // count of a hang-up that the host applies.
+  bool Faulty(int baud) const {
+    return options_.lineFaultBaud == 0 || baud == options_.lineFaultBaud;
+  }
 
   // Bytes changed so far, by direction.
   long CorruptedToBoard() const { return corruptedToBoard_; }
   long CorruptedToProgram() const { return corruptedToProgram_; }
 
  private:
-  bool Active(int baud) const {
-    return options_.lineFaultBaud == 0 || baud == options_.lineFaultBaud;
-  }
   std::uint8_t Random();
   long Corrupt(std::vector<std::uint8_t>& bytes);
 

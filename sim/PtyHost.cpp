@@ -103,14 +103,15 @@ void PtyHost::Deliver(std::vector<std::uint8_t>& bytes) {
   line_.Idle(baud, sending_.Size(), bytes);
   if (bytes.empty()) return;
   const std::int64_t charNs = options_.lineRate ? CharTimeNs(baud) : 0;
-  const std::int64_t ready = NowNs() + options_.replyLatencyMs * 1000000LL;
-  sending_.Queue(bytes, ready, charNs, static_cast<std::size_t>(std::max(options_.chunkBytes, 0)),
-                 options_.chunkGapMs * 1000000LL);
+  const bool faulty = line_.Faulty(baud);
+  const std::int64_t ready = NowNs() + (faulty ? options_.replyLatencyMs * 1000000LL : 0);
+  const std::size_t piece = faulty ? static_cast<std::size_t>(std::max(options_.chunkBytes, 0)) : 0;
+  sending_.Queue(bytes, ready, charNs, piece, options_.chunkGapMs * 1000000LL);
 }
 
 void PtyHost::Flush() {
   std::size_t limit = 4096;
-  const bool counted = line_.Counts(CurrentBaud());
+  const bool counted = line_.Faulty(CurrentBaud());
   if (options_.hangUpAfterBytes >= 0 && counted) {
     limit = std::min(limit, static_cast<std::size_t>(options_.hangUpAfterBytes - countedSent_));
   }

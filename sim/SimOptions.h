@@ -50,8 +50,9 @@ struct SimOptions {
   BootFault bootFault = BootFault::None;
   long faultAt = 0;
   LineFault lineFault = LineFault::None;
-  // The line rate at which the line fault and the hang-up count happen (0: at every rate), so a
-  // fault can hit the writer's write phase without stopping its boot phase.
+  // The line rate at which the line faults, the latency, the pieces and the hang-up count happen
+  // (0: at every rate), so a fault can hit the writer's write phase without stopping its boot
+  // phase.
   int lineFaultBaud = 0;
   long corruptPerMillion = 0;  // bytes in a million changed on the line, in both directions
   std::uint64_t seed = 1;      // of the line's random faults

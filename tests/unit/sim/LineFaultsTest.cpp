@@ -63,8 +63,8 @@ TEST(LineFaults, AFaultAtOneRateLeavesTheOtherAlone) {
   line.ToProgram(115200, write);
   EXPECT_EQ(boot, Bytes{0x00});
   EXPECT_TRUE(write.empty());
-  EXPECT_FALSE(line.Counts(9600));
-  EXPECT_TRUE(line.Counts(115200));
+  EXPECT_FALSE(line.Faulty(9600));
+  EXPECT_TRUE(line.Faulty(115200));
 }
 
 TEST(LineFaults, CorruptionChangesBytesAtItsRateAndCountsThem) {
