@@ -111,7 +111,10 @@ void PtyHost::Deliver(std::vector<std::uint8_t>& bytes) {
 
 void PtyHost::Flush() {
   std::size_t limit = 4096;
-  const bool counted = line_.Faulty(CurrentBaud());
+  // With the fault at one rate only, the count begins when the program talks at that rate: the
+  // device starts at 115200 baud before the writer has even begun its boot phase.
+  const bool counted =
+      line_.Faulty(CurrentBaud()) && (options_.lineFaultBaud == 0 || heardAtFaultyRate_);
   if (options_.hangUpAfterBytes >= 0 && counted) {
     limit = std::min(limit, static_cast<std::size_t>(options_.hangUpAfterBytes - countedSent_));
   }
@@ -165,6 +168,7 @@ void PtyHost::Serve() {
           std::lock_guard lock(receivedMutex_);
           received_.insert(received_.end(), bytes.begin(), bytes.end());
         }
+        if (options_.lineFaultBaud != 0 && line_.Faulty(baud)) heardAtFaultyRate_ = true;
         line_.ToBoard(baud, bytes, answer);
         if (options_.lineRate) {
           // Each byte reaches the board when the line has carried it, one character time after

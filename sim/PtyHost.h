@@ -58,7 +58,8 @@ class PtyHost {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<long> sent_{0};
-  long countedSent_ = 0;  // sent at the rate a hang-up counts at
+  long countedSent_ = 0;            // sent at the rate a hang-up counts at
+  bool heardAtFaultyRate_ = false;  // the program has written at the faulty rate
   bool recordReceived_ = false;
   mutable std::mutex receivedMutex_;
   std::vector<std::uint8_t> received_;

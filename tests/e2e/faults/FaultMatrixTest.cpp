@@ -107,14 +107,17 @@ const LineCase kLineCases[] = {
 
 bool Terminal(Operation op) { return op != Operation::Boot && op != Operation::WritePhase; }
 
-SimOptions Healthy() {
+// The terminal's operations meet the board at line rate. The writer's boards answer at once:
+// the echo of the transfer program at 9600 baud leaves its read only 0.1 s to spare at line
+// rate, too little on a loaded machine for a cell that must not depend on it.
+SimOptions Healthy(Operation op) {
   SimOptions o;
-  o.lineRate = true;
+  o.lineRate = Terminal(op);
   return o;
 }
 
 SimOptions Faulty(Operation op, const LineCase& c) {
-  SimOptions o = Healthy();
+  SimOptions o = Healthy(op);
   o.lineFault = c.fault;
   o.hangUpAfterBytes = c.hangUpAfter;
   o.chunkBytes = c.chunkBytes;
@@ -337,7 +340,7 @@ TEST_P(FaultMatrix, TheUserGetsAnAnswerThePortAndEverythingBack) {
     EXPECT_EQ(t.rig.link.Port(), nullptr);
     t.ExpectNothingLost(c.op);
     // The port is released: the same operation against a healthy board succeeds.
-    healthy = std::make_unique<Board>(Healthy());
+    healthy = std::make_unique<Board>(Healthy(c.op));
     t.Run(c.op, *healthy);
     released = t.rig.link.Port() == nullptr && t.rig.ui.messages.empty();
     t.ExpectSucceeded(c.op, *healthy);
@@ -352,7 +355,7 @@ TEST_P(FaultMatrix, TheUserGetsAnAnswerThePortAndEverythingBack) {
       EXPECT_NE(r.message, "-");
     }
     CellResult again;
-    healthy = std::make_unique<Board>(Healthy());
+    healthy = std::make_unique<Board>(Healthy(c.op));
     released = w.Run(*healthy, again) == romburn::WriteOutcome::Finished;
     EXPECT_TRUE(w.FlashHoldsFirmware(*healthy));
   }
