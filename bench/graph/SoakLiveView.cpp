@@ -152,6 +152,11 @@ int main(int argc, char** argv) {
   const auto replugMs = static_cast<std::int64_t>(replugEvery * 60000);
   for (std::int64_t next = replugMs; next < totalMs; next += replugMs) {
     ServeEventsFor(next - elapsedMs());
+    const ProcessUse before = Now();
+    std::printf("%5.1f min: resident %ld kB, descriptors %ld, threads %ld\n",
+                static_cast<double>(elapsedMs()) / 60000.0, before.residentKb, before.descriptors,
+                before.threads);
+    std::fflush(stdout);
     stop();
     adapter.Unplug();
     ServeEventsFor(2000);
