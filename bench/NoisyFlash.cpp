@@ -2,7 +2,9 @@
 // the line changes random bytes in both directions, and counts the outcomes: finished with a
 // flash equal to the file, failed with a message, finished with a flash that differs (which the
 // protocol did not detect). For each of the last it tells where the flash differs and which
-// block addresses the board wrote. Usage: noisy_flash N [BYTES-IN-A-MILLION] [FIRST-SEED]
+// block addresses the board wrote. With --write-phase only the write phase's bytes are changed,
+// so that the boot phase (most of the bytes of a small firmware's flash) does not end most runs.
+// Usage: noisy_flash N [BYTES-IN-A-MILLION] [FIRST-SEED] [--write-phase]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,12 +40,14 @@ class CountingProgress final : public romburn::WriterProgress {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: noisy_flash N [BYTES-IN-A-MILLION] [FIRST-SEED]\n");
+    std::fprintf(stderr,
+                 "usage: noisy_flash N [BYTES-IN-A-MILLION] [FIRST-SEED] [--write-phase]\n");
     return 2;
   }
   const long runs = std::atol(argv[1]);
   const long perMillion = argc > 2 ? std::atol(argv[2]) : 100;
   const long firstSeed = argc > 3 ? std::atol(argv[3]) : 1;
+  const bool writePhaseOnly = argc > 4 && std::string(argv[4]) == "--write-phase";
 
   // Four blocks of data with an erased block between them.
   Bytes firmware(0x280, 0xFF);
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
     wendrix::sim::SimOptions options;
     options.corruptPerMillion = perMillion;
     options.seed = static_cast<std::uint64_t>(firstSeed + run);
+    if (writePhaseOnly) options.lineFaultBaud = 115200;
     wendrix::sim::VirtualBoard board(options);
     wendrix::sim::PtyHost host(board, options);
     std::string error;

@@ -3,7 +3,8 @@
 # line changes random bytes in both directions (RATE bytes in a million, default 100), and counts
 # the outcomes: finished with the flash equal to the file, failed with a message, and finished
 # with a flash that differs (the protocol did not see the damage; each such run is listed).
-# Usage: scripts/noisy-flash.sh N [RATE] [FIRST-SEED]
+# With --write-phase after FIRST-SEED only the write phase's bytes are changed.
+# Usage: scripts/noisy-flash.sh N [RATE] [FIRST-SEED] [--write-phase]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"

@@ -28,7 +28,7 @@ long LineFaults::Corrupt(std::vector<std::uint8_t>& bytes) {
 
 void LineFaults::ToBoard(int baud, std::vector<std::uint8_t>& bytes,
                          std::vector<std::uint8_t>& echo) {
-  corruptedToBoard_ += Corrupt(bytes);
+  if (Faulty(baud)) corruptedToBoard_ += Corrupt(bytes);
   if (Faulty(baud) && options_.lineFault == LineFault::Echo) {
     echo.insert(echo.end(), bytes.begin(), bytes.end());
     bytes.clear();
@@ -50,7 +50,7 @@ void LineFaults::ToProgram(int baud, std::vector<std::uint8_t>& answer) {
         break;
     }
   }
-  corruptedToProgram_ += Corrupt(answer);
+  if (Faulty(baud)) corruptedToProgram_ += Corrupt(answer);
 }
 
 void LineFaults::Idle(int baud, std::size_t queued, std::vector<std::uint8_t>& out) {

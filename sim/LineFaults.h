@@ -8,8 +8,8 @@
 namespace wendrix::sim {
 
 // The serial line between the program and the board misbehaving, whatever the board is doing:
-// the faults of SimOptions::lineFault (at every line setting or only at lineFaultBaud) and
-// random corruption of bytes in both directions (SimOptions::corruptPerMillion).
+// the faults of SimOptions::lineFault and random corruption of bytes in both directions
+// (SimOptions::corruptPerMillion), at every line setting or only at lineFaultBaud.
 class LineFaults {
  public:
   explicit LineFaults(const SimOptions& options);

@@ -50,7 +50,8 @@ struct SimOptions {
   BootFault bootFault = BootFault::None;
   long faultAt = 0;
   LineFault lineFault = LineFault::None;
-  // The line rate at which the line faults, the latency, the pieces and the hang-up count happen
+  // The line rate at which the line faults, the corruption, the latency, the pieces and the
+  // hang-up count happen
   // (0: at every rate), so a fault can hit the writer's write phase without stopping its boot
   // phase.
   int lineFaultBaud = 0;

@@ -84,6 +84,12 @@ TEST(LineFaults, CorruptionChangesBytesAtItsRateAndCountsThem) {
   EXPECT_GT(line.CorruptedToBoard(), 700);
   EXPECT_LT(line.CorruptedToBoard(), 1300);
   EXPECT_TRUE(echo.empty());
+
+  o.lineFaultBaud = 115200;  // the write phase only: the boot phase's bytes pass unchanged
+  LineFaults writeOnly(o);
+  Bytes boot = original;
+  writeOnly.ToProgram(9600, boot);
+  EXPECT_EQ(boot, original);
 }
 
 }  // namespace
