@@ -1,6 +1,14 @@
 # Shared build settings for the project's own targets.
 
-if(WENDRIX_SANITIZE STREQUAL "address")
+if(WENDRIX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT WENDRIX_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "WENDRIX_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++) and no WENDRIX_SANITIZE")
+  endif()
+  # Coverage for libFuzzer on everything; the fuzz programs link the fuzzer's main themselves.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(WENDRIX_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(WENDRIX_SANITIZE STREQUAL "thread")

@@ -9,6 +9,7 @@ packages=(
   qt6-translations-l10n fonts-ipafont-gothic xvfb xauth xdotool imagemagick srecord
   libcli11-dev
   qt6-l10n-tools scdoc file dpkg-dev lintian
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: formatting check, then the unit, gui and
-# e2e tests in a plain build (warnings as errors), an AddressSanitizer + UndefinedBehaviorSanitizer
-# build and a ThreadSanitizer build.
+# e2e tests in a plain build (warnings as errors), a short run of the fuzz targets, an
+# AddressSanitizer + UndefinedBehaviorSanitizer build and a ThreadSanitizer build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -94,6 +94,9 @@ if [ "$(id -u)" -eq 0 ]; then
   run_e2e_unprivileged "$root/build-test"
 fi
 if [ "${WENDRIX_SKIP_SANITIZERS:-0}" != "1" ]; then
+  # A short run of every fuzz target from its seeds; scripts/fuzz.sh SECONDS runs them longer.
+  echo "== fuzz smoke"
+  "$root/scripts/fuzz.sh" "${WENDRIX_FUZZ_SECONDS:-10}"
   run_tree "$root/build-asan" -DWENDRIX_SANITIZE=address
   run_tree "$root/build-tsan" -DWENDRIX_SANITIZE=thread
 fi

@@ -11,11 +11,12 @@ std::int64_t CharTimeNs(int baud) {
 }
 
 void LinePacer::Queue(std::span<const std::uint8_t> bytes, std::int64_t readyNs,
-                      std::int64_t charNs, std::size_t pieceBytes) {
+                      std::int64_t charNs, std::size_t pieceBytes, std::int64_t pieceGapNs) {
   const std::size_t first = queue_.size();
-  for (const std::uint8_t b : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (pieceBytes > 0 && i > 0 && i % pieceBytes == 0) lineFreeNs_ += pieceGapNs;
     lineFreeNs_ = std::max(readyNs, lineFreeNs_) + charNs;
-    queue_.push_back({lineFreeNs_, b});
+    queue_.push_back({lineFreeNs_, bytes[i]});
   }
   if (pieceBytes == 0) return;
   for (std::size_t start = first; start < queue_.size(); start += pieceBytes) {

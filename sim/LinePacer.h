@@ -20,9 +20,10 @@ class LinePacer {
  public:
   // Queues `bytes`, which may set off at `readyNs`, each taking `charNs` on the line (0: no
   // pacing, all due at `readyNs`). With `pieceBytes` > 0 they go in pieces of that many bytes,
-  // as a USB adapter hands them over: a piece is due when its last byte is.
+  // as a USB adapter hands them over: a piece is due when its last byte is, and each piece after
+  // the first leaves `pieceGapNs` after the one before it has arrived.
   void Queue(std::span<const std::uint8_t> bytes, std::int64_t readyNs, std::int64_t charNs,
-             std::size_t pieceBytes = 0);
+             std::size_t pieceBytes = 0, std::int64_t pieceGapNs = 0);
   // The first bytes that are due at `nowNs`, at most `limit`; they stay queued until Remove.
   std::vector<std::uint8_t> Due(std::int64_t nowNs, std::size_t limit = SIZE_MAX) const;
   // Takes the first `count` bytes off the queue.
@@ -30,6 +31,7 @@ class LinePacer {
   // When the first queued byte is due; nothing when none is queued.
   std::optional<std::int64_t> NextDueNs() const;
   bool Empty() const { return queue_.empty(); }
+  std::size_t Size() const { return queue_.size(); }
 
  private:
   struct Pending {

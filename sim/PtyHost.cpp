@@ -33,7 +33,7 @@ int BaudOf(speed_t speed) {
 }  // namespace
 
 PtyHost::PtyHost(VirtualBoard& board, const SimOptions& options)
-    : board_(board), options_(options) {}
+    : board_(board), options_(options), line_(options) {}
 
 PtyHost::~PtyHost() { Stop(); }
 
@@ -97,17 +97,26 @@ int PtyHost::CurrentBaud() const {
   return BaudOf(cfgetospeed(&t));
 }
 
-void PtyHost::Deliver(std::span<const std::uint8_t> bytes) {
+void PtyHost::Deliver(std::vector<std::uint8_t>& bytes) {
+  const int baud = CurrentBaud();
+  line_.ToProgram(baud, bytes);
+  line_.Idle(baud, sending_.Size(), bytes);
   if (bytes.empty()) return;
-  const std::int64_t charNs = options_.lineRate ? CharTimeNs(CurrentBaud()) : 0;
-  const std::int64_t ready = NowNs() + options_.replyLatencyMs * 1000000LL;
-  sending_.Queue(bytes, ready, charNs, static_cast<std::size_t>(std::max(options_.chunkBytes, 0)));
+  const std::int64_t charNs = options_.lineRate ? CharTimeNs(baud) : 0;
+  const bool faulty = line_.Faulty(baud);
+  const std::int64_t ready = NowNs() + (faulty ? options_.replyLatencyMs * 1000000LL : 0);
+  const std::size_t piece = faulty ? static_cast<std::size_t>(std::max(options_.chunkBytes, 0)) : 0;
+  sending_.Queue(bytes, ready, charNs, piece, options_.chunkGapMs * 1000000LL);
 }
 
 void PtyHost::Flush() {
   std::size_t limit = 4096;
-  if (options_.hangUpAfterBytes >= 0) {
-    limit = std::min(limit, static_cast<std::size_t>(options_.hangUpAfterBytes - sent_));
+  // With the fault at one rate only, the count begins when the program talks at that rate: the
+  // device starts at 115200 baud before the writer has even begun its boot phase.
+  const bool counted =
+      line_.Faulty(CurrentBaud()) && (options_.lineFaultBaud == 0 || heardAtFaultyRate_);
+  if (options_.hangUpAfterBytes >= 0 && counted) {
+    limit = std::min(limit, static_cast<std::size_t>(options_.hangUpAfterBytes - countedSent_));
   }
   const std::vector<std::uint8_t> due = sending_.Due(NowNs(), limit);
   if (!due.empty()) {
@@ -115,9 +124,12 @@ void PtyHost::Flush() {
     if (written > 0) {
       sending_.Remove(static_cast<std::size_t>(written));
       sent_ += written;
+      if (counted) countedSent_ += written;
     }
   }
-  if (options_.hangUpAfterBytes >= 0 && sent_ >= options_.hangUpAfterBytes) HangUp();
+  if (options_.hangUpAfterBytes >= 0 && counted && countedSent_ >= options_.hangUpAfterBytes) {
+    HangUp();
+  }
 }
 
 void PtyHost::FeedArrived(int baud, std::vector<std::uint8_t>& answer) {
@@ -151,11 +163,13 @@ void PtyHost::Serve() {
     if (r > 0 && (p.revents & POLLIN)) {
       const ssize_t got = read(master_, buffer, sizeof buffer);
       if (got > 0) {
-        const auto bytes = std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got));
+        std::vector<std::uint8_t> bytes(buffer, buffer + got);
         if (recordReceived_) {
           std::lock_guard lock(receivedMutex_);
           received_.insert(received_.end(), bytes.begin(), bytes.end());
         }
+        if (options_.lineFaultBaud != 0 && line_.Faulty(baud)) heardAtFaultyRate_ = true;
+        line_.ToBoard(baud, bytes, answer);
         if (options_.lineRate) {
           // Each byte reaches the board when the line has carried it, one character time after
           // the one before, so the board can answer (echo) while the rest is still arriving.

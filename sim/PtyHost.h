@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/LineFaults.h"
 #include "sim/LinePacer.h"
 #include "sim/SimOptions.h"
 #include "sim/VirtualBoard.h"
@@ -35,11 +36,14 @@ class PtyHost {
   // The bytes the program has written since recording began, in order, as the board received
   // them.
   std::vector<std::uint8_t> BytesReceived() const;
+  // The line's random corruption so far (read after Stop).
+  const LineFaults& Line() const { return line_; }
 
  private:
   void Serve();
   int CurrentBaud() const;
-  void Deliver(std::span<const std::uint8_t> bytes);
+  // Sends the board's answer (or the line's own bytes) through the line's faults.
+  void Deliver(std::vector<std::uint8_t>& bytes);
   // Line-rate: hands the board the received bytes whose arrival time has come.
   void FeedArrived(int baud, std::vector<std::uint8_t>& answer);
   void Flush();
@@ -54,11 +58,14 @@ class PtyHost {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<long> sent_{0};
+  long countedSent_ = 0;            // sent at the rate a hang-up counts at
+  bool heardAtFaultyRate_ = false;  // the program has written at the faulty rate
   bool recordReceived_ = false;
   mutable std::mutex receivedMutex_;
   std::vector<std::uint8_t> received_;
   LinePacer sending_;   // answers on their way to the program
   LinePacer arriving_;  // line-rate: received bytes, due when the line has carried them
+  LineFaults line_;
 };
 
 }  // namespace wendrix::sim

@@ -18,6 +18,16 @@ const std::map<std::string, FirmwareFault>& FirmwareFaults() {
   return table;
 }
 
+const std::map<std::string, LineFault>& LineFaultNames() {
+  static const std::map<std::string, LineFault> table = {
+      {"silence", LineFault::Silence},
+      {"echo", LineFault::Echo},
+      {"garbage", LineFault::Garbage},
+      {"nul-flood", LineFault::NulFlood},
+  };
+  return table;
+}
+
 const std::map<std::string, BootFault>& BootFaults() {
   static const std::map<std::string, BootFault> table = {
       {"boot-no-answer", BootFault::NoAnswer},     {"boot-wrong-sync", BootFault::WrongSync},
@@ -41,13 +51,17 @@ bool ParseLong(const std::string& text, long& out) {
 
 std::string SimUsage() {
   std::string usage =
-      "usage: wendrix-sim [--line-rate] [--latency MS] [--chunk BYTES] [--hang-up-after BYTES]\n"
+      "usage: wendrix-sim [--line-rate] [--latency MS] [--chunk BYTES [--chunk-gap MS]]\n"
+      "                   [--hang-up-after BYTES] [--line-fault NAME] [--line-fault-baud RATE]\n"
+      "                   [--corrupt PER-MILLION] [--seed N]\n"
       "                   [--fault NAME] [--fault-at N] [--demo-files FOLDER] [--end-with-input]\n"
       "       wendrix-sim --write-transfer-program FILE   (the transfer program it starts)\n"
       "       wendrix-sim --version\n"
       "faults:";
   for (const auto& [name, fault] : FirmwareFaults()) usage += " " + name;
   for (const auto& [name, fault] : BootFaults()) usage += " " + name;
+  usage += "\nline faults:";
+  for (const auto& [name, fault] : LineFaultNames()) usage += " " + name;
   return usage + "\n";
 }
 
@@ -64,14 +78,26 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
       parsed.endWithInput = true;
     } else if (a == "--demo-files" && hasValue) {
       parsed.demoFolder = args[++i];
-    } else if ((a == "--latency" || a == "--chunk" || a == "--hang-up-after" ||
-                a == "--fault-at") &&
+    } else if ((a == "--latency" || a == "--chunk" || a == "--chunk-gap" ||
+                a == "--hang-up-after" || a == "--fault-at" || a == "--line-fault-baud" ||
+                a == "--corrupt" || a == "--seed") &&
                hasValue && ParseLong(args[i + 1], number) && number >= 0) {
       ++i;
       if (a == "--latency") o.replyLatencyMs = static_cast<int>(number);
       if (a == "--chunk") o.chunkBytes = static_cast<int>(number);
+      if (a == "--chunk-gap") o.chunkGapMs = static_cast<int>(number);
       if (a == "--hang-up-after") o.hangUpAfterBytes = number;
       if (a == "--fault-at") o.faultAt = number;
+      if (a == "--line-fault-baud") o.lineFaultBaud = static_cast<int>(number);
+      if (a == "--corrupt") o.corruptPerMillion = number;
+      if (a == "--seed") o.seed = static_cast<std::uint64_t>(number);
+    } else if (a == "--line-fault" && hasValue) {
+      const auto f = LineFaultNames().find(args[++i]);
+      if (f == LineFaultNames().end()) {
+        parsed.error = "unknown line fault: " + args[i];
+        return parsed;
+      }
+      o.lineFault = f->second;
     } else if (a == "--fault" && hasValue) {
       const std::string& name = args[++i];
       if (auto f = FirmwareFaults().find(name); f != FirmwareFaults().end()) {

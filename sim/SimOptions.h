@@ -31,14 +31,32 @@ enum class BootFault {
   DropReadBack,  // leaves out read-back byte `faultAt`
 };
 
+// Misbehaviours of the serial line itself, whichever of the board's behaviours answers.
+enum class LineFault {
+  None,
+  Silence,   // nothing reaches the program
+  Echo,      // the line returns what the program sends; the board hears nothing
+  Garbage,   // every byte of an answer is replaced by a random one
+  NulFlood,  // the line sends NUL bytes without end instead of the answers
+};
+
 struct SimOptions {
   bool lineRate = false;       // pace every byte at the character time of the line settings
   int replyLatencyMs = 0;      // hold every answer this long before sending it
   int chunkBytes = 0;          // send answers in pieces of this many bytes (0: as they come)
+  int chunkGapMs = 0;          // the pause between two pieces
   long hangUpAfterBytes = -1;  // close the device side after sending this many bytes
   FirmwareFault firmwareFault = FirmwareFault::None;
   BootFault bootFault = BootFault::None;
   long faultAt = 0;
+  LineFault lineFault = LineFault::None;
+  // The line rate at which the line faults, the corruption, the latency, the pieces and the
+  // hang-up count happen
+  // (0: at every rate), so a fault can hit the writer's write phase without stopping its boot
+  // phase.
+  int lineFaultBaud = 0;
+  long corruptPerMillion = 0;  // bytes in a million changed on the line, in both directions
+  std::uint64_t seed = 1;      // of the line's random faults
 };
 
 // Parses the options of wendrix-sim; an error text instead when an argument is not understood.

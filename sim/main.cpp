@@ -82,5 +82,10 @@ int main(int argc, char** argv) {
     while (!stopRequested) pause();
   }
   host.Stop();
+  if (parsed.options.corruptPerMillion > 0) {
+    std::fprintf(stderr,
+                 "wendrix-sim: bytes changed on the line: %ld to the board, %ld to the program\n",
+                 host.Line().CorruptedToBoard(), host.Line().CorruptedToProgram());
+  }
   return 0;
 }

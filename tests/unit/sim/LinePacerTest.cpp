@@ -61,6 +61,16 @@ TEST(LinePacer, APieceGoesWhenItsLastByteIsDue) {
   EXPECT_EQ(line.Due(5000), (Bytes{1, 2, 3, 4, 5}));
 }
 
+TEST(LinePacer, PiecesArePausedApartByTheirGap) {
+  LinePacer line;
+  // One-byte pieces without pacing, 3 ms apart: a reply trickling from a slow adapter.
+  line.Queue(Bytes{1, 2, 3}, 1000, 0, 1, 3000000);
+  EXPECT_EQ(line.Due(1000), (Bytes{1}));
+  EXPECT_EQ(line.Due(3000999), (Bytes{1}));
+  EXPECT_EQ(line.Due(3001000), (Bytes{1, 2}));
+  EXPECT_EQ(line.Due(6001000), (Bytes{1, 2, 3}));
+}
+
 // A write to the pseudo-terminal may take fewer bytes than offered: the rest stays queued.
 TEST(LinePacer, BytesStayQueuedUntilRemoved) {
   LinePacer line;
