@@ -30,7 +30,8 @@ endfunction()
 # Each test case is its own ctest entry, named <name>.<Suite>.<Case>. Listing the cases runs the
 # program, so it gets the same environment as the tests: the programs are started through
 # `cmake -E env` (the target's CROSSCOMPILING_EMULATOR, which discovery and every case use).
-# The time-out applies to each case.
+# The time-out applies to each case. In a cross build the programs run under
+# CMAKE_CROSSCOMPILING_EMULATOR (Wine for Windows), and their cases are listed when ctest runs.
 function(wendrix_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -39,10 +40,17 @@ function(wendrix_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;WENDRIX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;WENDRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1 ignore_noninstrumented_modules=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(launcher "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;WENDRIX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;WENDRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1 ignore_noninstrumented_modules=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(APPEND launcher ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  set(discovery_mode POST_BUILD)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_mode PRE_TEST)
+  endif()
   gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+    DISCOVERY_MODE ${discovery_mode} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # wendrix_add_translations(target): compiles translations/*.ts with lrelease (qt6-l10n-tools)

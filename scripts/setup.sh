@@ -10,6 +10,7 @@ packages=(
   libcli11-dev
   qt6-l10n-tools scdoc file dpkg-dev lintian
   clang-14 libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix wine64 googletest zip
 )
 
 missing=()

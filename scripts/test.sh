@@ -100,3 +100,31 @@ if [ "${WENDRIX_SKIP_SANITIZERS:-0}" != "1" ]; then
   run_tree "$root/build-asan" -DWENDRIX_SANITIZE=address
   run_tree "$root/build-tsan" -DWENDRIX_SANITIZE=thread
 fi
+
+# wendrix.exe: the Windows build's unit tests under Wine, then the Windows program against the
+# virtual board (the plain tree's e2e_wendrix_windows). The Wine prefix is made once (about a
+# minute) and kept in the Windows tree; one Wine server serves the whole stage.
+if [ "${WENDRIX_SKIP_WINDOWS:-0}" != "1" ]; then
+  echo "== build build-windows"
+  wine=/usr/lib/wine/wine64
+  "$root/scripts/build-windows.sh" "$root/build-windows" -DWENDRIX_WERROR=ON \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine"
+  (
+    export WINEPREFIX="$root/build-windows/wine" WINEDEBUG=-all
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$wine" wineboot -i
+      /usr/lib/wine/wineserver -w
+    fi
+    /usr/lib/wine/wineserver -p >/dev/null 2>&1
+    trap '/usr/lib/wine/wineserver -k' EXIT
+    # Wine's own services start with the first program and outlive it; started here, they hold
+    # none of the pipes ctest reads the tests' output from.
+    "$wine" wineboot </dev/null >/dev/null 2>&1
+    echo "== tests build-windows (Wine)"
+    ctest --test-dir "$root/build-windows" --output-on-failure --no-tests=error -j2
+    echo "== wendrix.exe against the virtual board (Wine)"
+    WENDRIX_WINE="$wine" WENDRIX_WINDOWS_EXE="$root/build-windows/bin/wendrix.exe" \
+      ctest --test-dir "$root/build-test" -R '^e2e_wendrix_windows\.' --output-on-failure \
+      --no-tests=error -j2
+  )
+fi

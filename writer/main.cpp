@@ -16,7 +16,7 @@
 #include "look/Fonts.h"
 #include "look/Language.h"
 #include "platform/Clock.h"
-#include "platform/PosixSerialPort.h"
+#include "platform/SystemPortOpener.h"
 #include "version/Version.h"
 #include "writer/CommandLine.h"
 #include "writer/DialogProgress.h"
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
                      QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath().toStdString(),
                      command.transferProgramPath.value_or(InstalledTransferProgramPath())};
   DialogProgress progress(dialog, *presenter, abortRequest);
-  wendrix::PosixPortOpener opener;
+  wendrix::SystemPortOpener opener;
   wendrix::SteadyClock clock;
   CloseOnTerminationSignals(dialog);
   RunProgressDialog(dialog, progress, [&] { WriteWorker(job, opener, clock, progress); });

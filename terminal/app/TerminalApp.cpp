@@ -1,6 +1,6 @@
 #include "terminal/app/TerminalApp.h"
 
-#include "platform/PosixSerialPort.h"
+#include "platform/SystemPortOpener.h"
 #include "terminal/app/QtUiServices.h"
 
 namespace kolvasko {
@@ -22,7 +22,7 @@ TerminalApp::TerminalApp(Config config)
       link_(
           window_,
           Either<wendrix::PortOpener>(config.opener, ownOpener_,
-                                      [] { return std::make_unique<wendrix::PosixPortOpener>(); }),
+                                      [] { return std::make_unique<wendrix::SystemPortOpener>(); }),
           Either<wendrix::Clock>(config.clock, ownClock_,
                                  [] { return std::make_unique<wendrix::SteadyClock>(); })),
       commands_(window_, link_, std::move(config.listPorts), std::move(config.programDir),

@@ -87,13 +87,10 @@ void LiveView::OpenGraphWindow() {
   link_.ReopenPort();
   poller_ = std::make_unique<CtestThread>(pollerPort_, shared_, ProcessLatestValues(),
                                           capturedChannel_, writes_, clock_);
-  // The threads carry these names in the system's process lists and profilers.
-  poller_->setObjectName("poller");
-  poller_->Begin();
+  poller_->Begin("poller");
   redraw_ = std::make_unique<CGUpdatethread>(shared_, *history_, *painter_, log_, writeTrack_,
                                              frames_, clock_, [this] { wake_.Raise(); });
-  redraw_->setObjectName("redraw");
-  redraw_->Begin();
+  redraw_->Begin("redraw");
 }
 
 void LiveView::StopLiveView() {

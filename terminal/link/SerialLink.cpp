@@ -1,7 +1,9 @@
 #include "terminal/link/SerialLink.h"
 
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/stat.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -44,11 +46,17 @@ std::string EchoText(std::string_view command) {
 }  // namespace
 
 std::string OwningGroupName(const std::string& path) {
+#ifdef _WIN32
+  // Windows gives serial ports no owning group; a port it refuses is one in use.
+  static_cast<void>(path);
+  return "";
+#else
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) {
     if (const group* owner = getgrgid(info.st_gid); owner != nullptr) return owner->gr_name;
   }
   return "dialout";
+#endif
 }
 
 HandshakeFailureCounter& HandshakeFailureCounter::Process() {

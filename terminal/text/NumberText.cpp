@@ -18,8 +18,15 @@ bool IsCSpace(char c) {
 double CAtof(const std::string& text) {
   // The user's locale may use another decimal point (the GUI toolkit adopts it at start-up);
   // the conversion always reads "." as the decimal point, as in the "C" locale.
+#ifdef _WIN32
+  // The system library's conversion knows neither hexadecimal nor infinity and NaN; MinGW's own
+  // reads them as C99 does. Nothing on Windows changes the C locale (the GUI toolkit adopts the
+  // user's locale only on Unix), so its decimal point stays ".".
+  return ::__mingw_strtod(text.c_str(), nullptr);
+#else
   static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
   return ::strtod_l(text.c_str(), nullptr, cLocale);
+#endif
 }
 
 std::int32_t CAtoi(const std::string& text) {
