@@ -2,7 +2,9 @@
 # Installs what is missing, builds, and runs every test: formatting check, then the unit, gui and
 # e2e tests in a plain build (warnings as errors), a short run of the fuzz targets, an
 # AddressSanitizer + UndefinedBehaviorSanitizer build and a ThreadSanitizer build.
-set -euo pipefail
+set -eEuo pipefail
+# A failing step names itself, in the stages' subshells as well.
+trap 'echo "scripts/test.sh: line $LINENO: exit $?" >&2' ERR
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 cd "$root"

@@ -35,6 +35,7 @@
 
 #include "look/Fonts.h"
 #include "platform/Clock.h"
+#include "platform/Memory.h"
 #include "platform/PosixSerialPort.h"
 #include "terminal/graph/LiveView.h"
 #include "terminal/link/SerialLink.h"
@@ -303,6 +304,7 @@ int main(int argc, char** argv) {
     if (option == "--shot") shot = argv[i + 1];
     if (option == "--silent-stops") silentStops = std::atoi(argv[i + 1]);
   }
+  wendrix::ReturnLargeBlocksWhenFreed();  // as the terminal does at start
   TimedApplication app(argc, argv);
   wendrix::InstallJapaneseFontSubstitutions();
   if (silentStops > 0) return MeasureSilentStops(silentStops);

@@ -24,6 +24,7 @@
 
 #include "look/Fonts.h"
 #include "platform/Clock.h"
+#include "platform/Memory.h"
 #include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   const double minutes = std::atof(argv[1]);
   double replugEvery = 5;
   if (argc > 3 && std::string(argv[2]) == "--replug-every") replugEvery = std::atof(argv[3]);
+  wendrix::ReturnLargeBlocksWhenFreed();  // as the terminal does at start
   QApplication app(argc, argv);
   wendrix::InstallJapaneseFontSubstitutions();
 

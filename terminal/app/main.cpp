@@ -11,6 +11,7 @@
 
 #include "look/Fonts.h"
 #include "look/Language.h"
+#include "platform/Memory.h"
 #include "terminal/app/TerminalApp.h"
 #include "terminal/app/VirtualBoardProcess.h"
 #include "version/Version.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", wendrix::VersionLine("Kolvasko").c_str());
     return 0;
   }
+  wendrix::ReturnLargeBlocksWhenFreed();
   QApplication app(argc, argv);
   // The look of a Windows dialog: group titles on the frame, compact radio buttons.
   QApplication::setStyle("Windows");
