@@ -27,6 +27,7 @@
 #include "terminal/graph/SampleLog.h"
 #include "terminal/graph/TelemetryReply.h"
 #include "terminal/parameters/GainSet.h"
+#include "tests/support/Firmware.h"
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
 
@@ -80,16 +81,7 @@ class RecordingOpener final : public PortOpener {
   ReplyRecord record;
 };
 
-// A random 56 KiB firmware with a few erased blocks between its data.
-Bytes RandomFirmware(unsigned seed) {
-  std::mt19937 random(seed);
-  Bytes image(56 * 1024);
-  for (auto& b : image) b = static_cast<std::uint8_t>(random());
-  for (const std::size_t block : {5u, 6u, 200u}) {
-    std::fill_n(image.begin() + static_cast<long>(block * 128), 128, 0xFF);
-  }
-  return image;
-}
+using wendrix::testing::RandomFirmware;
 
 // The virtual board on a pseudo-terminal, wendrix's environment and a folder for its files.
 struct Wendrix {

@@ -23,6 +23,7 @@
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"
 #include "terminal/parameters/GainSet.h"
+#include "tests/support/Firmware.h"
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
 
@@ -65,15 +66,7 @@ std::string FileText(const std::string& path) {
   return text.str();
 }
 
-Bytes RandomFirmware(unsigned seed) {
-  std::mt19937 random(seed);
-  Bytes image(56 * 1024);
-  for (auto& b : image) b = static_cast<std::uint8_t>(random());
-  for (const std::size_t block : {5u, 6u, 200u}) {
-    std::fill_n(image.begin() + static_cast<long>(block * 128), 128, 0xFF);
-  }
-  return image;
-}
+using wendrix::testing::RandomFirmware;
 
 // The virtual board on a pseudo-terminal mapped to the COM port numbered after it, so tests that
 // run at the same time never share a port. The numbers start above those Wine gives the
