@@ -13,8 +13,9 @@ class Clock {
   virtual std::int64_t NowMs() = 0;
   virtual void SleepMs(std::int64_t ms) = 0;
 
-  // Sleeps until the clock reaches the next multiple of `periodMs` strictly after now.
-  virtual void SleepUntilNextMultiple(std::int64_t periodMs);
+  // Sleeps until the clock reaches the next multiple of `periodMs` (plus `offsetMs`, which lies
+  // within the period) strictly after now.
+  virtual void SleepUntilNextMultiple(std::int64_t periodMs, std::int64_t offsetMs = 0);
 };
 
 // The system's monotonic clock.
@@ -23,7 +24,7 @@ class SteadyClock final : public Clock {
   std::int64_t NowMs() override;
   void SleepMs(std::int64_t ms) override;
   // Wakes at the mark itself, not a whole millisecond early or late.
-  void SleepUntilNextMultiple(std::int64_t periodMs) override;
+  void SleepUntilNextMultiple(std::int64_t periodMs, std::int64_t offsetMs) override;
 };
 
 // Virtual time: sleeping advances the clock at once. Safe to share between threads.

@@ -217,6 +217,7 @@ FramePainter::FramePainter()
       statusFont_(QString::fromUtf8("ＭＳ ゴシック")),
       runs_(std::make_unique<TraceRuns>(kPlotHeight)) {
   statusFont_.setPixelSize(11);
+  statusAscent_ = QFontMetrics(statusFont_, &image_).ascent();
   image_.fill(Qt::white);
 }
 
@@ -274,7 +275,7 @@ void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings&
   QString text = QString::fromUtf8("[" + status + "]");
   if (!notice.empty()) text += QString::fromUtf8("  " + notice);
   // The text's top-left corner at (10, 20); QPainter places text by its baseline.
-  painter.drawText(10, 20 + QFontMetrics(statusFont_, &image_).ascent(), text);
+  painter.drawText(10, 20 + statusAscent_, text);
 }
 
 }  // namespace kolvasko

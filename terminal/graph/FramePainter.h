@@ -43,6 +43,7 @@ class FramePainter {
   QImage image_;
   QImage background_;
   QFont statusFont_;
+  int statusAscent_ = 0;             // measured once: every frame's image has the same resolution
   std::unique_ptr<TraceRuns> runs_;  // kept from frame to frame, so no frame allocates them
 };
 

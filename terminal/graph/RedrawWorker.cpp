@@ -41,8 +41,11 @@ FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
 
 void CGUpdatethread::Body() {
   constexpr std::int64_t kFramePeriodMs = 20;
+  // Frames are drawn halfway between the poller's ticks: the two never wake together, so on a
+  // laptop's two cores a frame does not hold back a tick's first request.
+  constexpr std::int64_t kFramePhaseMs = 10;
   while (RunFlag()) {
-    clock_.SleepUntilNextMultiple(kFramePeriodMs);
+    clock_.SleepUntilNextMultiple(kFramePeriodMs, kFramePhaseMs);
     if (!RunFlag()) break;
     const FrameSource source = MakeFrame(context_, RunFlag());
     if (!RunFlag()) break;

@@ -76,8 +76,9 @@ struct FrameContext {
 // go on.
 FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run);
 
-// The redraw worker: a frame on every 20 ms mark of the clock while its run flag is set, each
-// finished frame put into the mailbox for the user-interface thread, which `frameReady` wakes.
+// The redraw worker: a frame every 20 ms, halfway between the poller's ticks, while its run flag is
+// set, each finished frame put into the mailbox for the user-interface thread, which `frameReady`
+// wakes.
 class CGUpdatethread final : public WorkerThread {
  public:
   CGUpdatethread(LiveViewShared& shared, SampleHistory& history, FramePainter& painter,
