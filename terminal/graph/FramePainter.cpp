@@ -213,10 +213,21 @@ class TraceRuns {
 
 FramePainter::FramePainter()
     : image_(kPlotWidth, kPlotHeight, kFrameFormat),
-      background_(Background()),
       statusFont_(QString::fromUtf8("ＭＳ ゴシック")),
       runs_(std::make_unique<TraceRuns>(kPlotHeight)) {
   statusFont_.setPixelSize(11);
+  const QImage background = Background();
+  for (int y = 0; y < kPlotHeight; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(background.constScanLine(y));
+    std::size_t offset = 0;
+    while (offset < backgroundRows_.size() &&
+           !std::equal(row, row + kPlotWidth, backgroundRows_.begin() + offset)) {
+      offset += kPlotWidth;
+    }
+    if (offset == backgroundRows_.size())
+      backgroundRows_.insert(backgroundRows_.end(), row, row + kPlotWidth);
+    rowOffsets_[static_cast<std::size_t>(y)] = offset;
+  }
   statusAscent_ = QFontMetrics(statusFont_, &image_).ascent();
   image_.fill(Qt::white);
 }
@@ -224,9 +235,13 @@ FramePainter::FramePainter()
 FramePainter::~FramePainter() = default;
 
 void FramePainter::DrawGrid() {
-  // The grid never changes: it is drawn once and copied into every frame.
-  std::memcpy(image_.bits(), background_.constBits(),
-              static_cast<std::size_t>(image_.sizeInBytes()));
+  // The grid never changes: it is drawn once and copied into every frame, row by row.
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  for (std::size_t y = 0; y < kPlotHeight; ++y) {
+    std::memcpy(bits + static_cast<qsizetype>(y) * stride, backgroundRows_.data() + rowOffsets_[y],
+                kPlotWidth * sizeof(QRgb));
+  }
 }
 
 void FramePainter::DrawWriteMarkers(const std::vector<int>& samples,

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,11 @@ class FramePainter {
 
  private:
   QImage image_;
-  QImage background_;
+  // The background's rows: only a few differ (plain, grid line, zero line), so each row of a
+  // frame is copied from one of those few, which stay in the processor's nearest cache, instead
+  // of from a whole second image.
+  std::vector<QRgb> backgroundRows_;                   // the distinct rows, one after the other
+  std::array<std::size_t, kPlotHeight> rowOffsets_{};  // where each row's pixels begin in them
   QFont statusFont_;
   int statusAscent_ = 0;             // measured once: every frame's image has the same resolution
   std::unique_ptr<TraceRuns> runs_;  // kept from frame to frame, so no frame allocates them
