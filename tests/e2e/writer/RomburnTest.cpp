@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "sim/PtyHost.h"
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"
+#include "tests/support/Firmware.h"
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
 #include "writer/MessageLog.h"
@@ -65,17 +65,6 @@ std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit) {
   return WEXITSTATUS(status);
 }
 
-// A random 32 KiB firmware with some erased blocks between its data.
-Bytes RandomFirmware(unsigned seed) {
-  std::mt19937 random(seed);
-  Bytes image(0x8000);
-  for (auto& b : image) b = static_cast<std::uint8_t>(random());
-  for (std::size_t block : {3u, 4u, 100u, 101u, 102u, 200u}) {
-    std::fill_n(image.begin() + static_cast<long>(block * 128), 128, 0xFF);
-  }
-  return image;
-}
-
 std::vector<std::uint32_t> DataBlocks(const Bytes& image) {
   std::vector<std::uint32_t> blocks;
   for (std::size_t a = 0; a < image.size(); a += 128) {
@@ -96,7 +85,7 @@ struct Board {
   explicit Board(wendrix::sim::SimOptions options = {})
       : board(options),
         host(board, options),
-        firmware(RandomFirmware(7)),
+        firmware(wendrix::testing::RandomFirmware(7, 0x8000, {3, 4, 100, 101, 102, 200})),
         firmwarePath(
             dir.Write("firmware.mot", wendrix::sim::MakeSRecords(0, firmware, 3, 32, "fw"))),
         transferProgram(dir.Write("write.mot", wendrix::sim::SimTransferProgramMot())),
