@@ -59,10 +59,19 @@ void BM_ShiftHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_ShiftHistory)->Unit(benchmark::kMicrosecond);
 
+// The whole background, into an image the painter has not drawn (an image it drew gets back only
+// the rows it was drawn on).
 void BM_DrawGrid(benchmark::State& state) {
   App();
   kolvasko::FramePainter painter;
-  for (auto _ : state) painter.DrawGrid();
+  QImage other(kolvasko::kPlotWidth, kolvasko::kPlotHeight, kolvasko::kFrameFormat);
+  for (auto _ : state) {
+    state.PauseTiming();
+    other.fill(Qt::white);
+    painter.SwapImage(other);
+    state.ResumeTiming();
+    painter.DrawGrid();
+  }
 }
 BENCHMARK(BM_DrawGrid)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kolvasko {
@@ -65,9 +66,9 @@ int SampleStep(const GraphSettings& settings) {
 
 }  // namespace
 
-// The pixels of the traces of one frame, gathered per channel and column and then set column by
-// column, channels in drawing order: a column's pixels are written while its cache lines are at
-// hand instead of once per channel sweeping the whole image.
+// The pixels of the traces, as a run of rows per channel and column, set column by column with
+// the channels in drawing order: a column's pixels are written while its cache lines are at hand
+// instead of once per channel sweeping the whole image.
 //
 // Each trace is drawn as an aliased solid pen 2 pixels wide draws a line through its points, which
 // run left to right with strictly rising columns: in every column of a segment, the rows the line
@@ -76,100 +77,76 @@ int SampleStep(const GraphSettings& settings) {
 // exactly what the whole line would give there; a segment with an end that is not a number is not
 // drawn. The parts of the two segments that meet in a column nearly always overlap; one apart
 // from the other (rounding at rows far beyond the plot can cause that) is kept aside.
+//
+// A segment's parts depend on its two points only, not on where it lies. So the runs are kept
+// from frame to frame: when the samples are those of the last frame moved one place older, as the
+// history's shift leaves them, the parts and runs move one step to the right and only the columns
+// of the newest segment and of the oldest point are worked out again.
 class TraceRuns {
  public:
   explicit TraceRuns(int height) : height_(height) {}
 
-  // Forgets every channel's parts.
-  void Clear() { used_.fill(false); }
-
-  void Gather(int channel, const std::vector<TracePoint>& points) {
-    Parts& parts = channels_[static_cast<std::size_t>(channel)];
-    parts.top.fill(kEmptyTop);
-    parts.bottom.fill(kEmptyBottom);
-    parts.apart.clear();
-    used_[static_cast<std::size_t>(channel)] = true;
-    // Column x's part runs from row `left` to row `right`; only the column where a segment begins
-    // may already hold a part, of the previous segment.
-    const auto store = [&parts](int x, int segmentStart, int left, int right) {
-      const int top = std::min(left, right);
-      const int bottom = std::max(left, right);
-      if (x == segmentStart) {
-        Merge(parts, x, top, bottom);
-      } else {
-        parts.top[static_cast<std::size_t>(x)] = top;
-        parts.bottom[static_cast<std::size_t>(x)] = bottom;
-      }
+  // Brings the runs of `channel` up to date with the first `points` of `samples`, `step` columns
+  // apart at `scale`, and draws the channel in the next Fill.
+  void Update(int channel, std::span<const double> samples, int points, double scale, int step) {
+    Trace& trace = traces_[static_cast<std::size_t>(channel)];
+    trace.on = true;
+    const std::span<const double> now = samples.first(static_cast<std::size_t>(points));
+    const bool sameLayout =
+        trace.samples.size() == now.size() && trace.scale == scale && trace.step == step;
+    if (sameLayout && SameBits(now, trace.samples)) return;
+    const auto point = [&](int i) {
+      return TracePoint{i * step, PixelRow(now[static_cast<std::size_t>(i)], scale)};
     };
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-      const TracePoint a = points[i];
-      const TracePoint b = points[i + 1];
-      if (std::isnan(a.row) || std::isnan(b.row)) continue;
-      const int step = b.x - a.x;
-      if (step <= 2 && std::fabs(a.row) < kExactRow && std::fabs(b.row) < kExactRow) {
-        // Whole rows one or two columns apart: the line's rows at the half-way marks are
-        // multiples of a quarter, which doubles hold exactly, so whole numbers give the same
-        // rounding. The row at a.x + t/2 is ra + d·t / 2s; rounded, (2s·ra + d·t + s) / 2s down.
-        const auto ra = static_cast<std::int64_t>(a.row);
-        const std::int64_t d = static_cast<std::int64_t>(b.row) - ra;
-        const int shift = step == 1 ? 1 : 2;  // 2s = 2 or 4
-        const std::int64_t base = 2 * step * ra + step;
-        int left = ClampRow(ra);
-        for (int x = a.x; x <= b.x; ++x) {
-          const std::int64_t halves = x == b.x ? 2 * step : 2 * (x - a.x) + 1;
-          const int right = ClampRow((base + d * halves) >> shift);
-          store(x, a.x, left, right);
-          left = right;
-        }
-        continue;
-      }
-      const double slope = (b.row - a.row) / step;
-      // The line's row where column x's part of the segment begins, rounded.
-      int left = NearestRow(a.row, height_);
-      for (int x = a.x; x <= b.x; ++x) {
-        const double to = std::min(x + 0.5, static_cast<double>(b.x)) - a.x;
-        const int right = NearestRow(a.row + slope * to, height_);
-        store(x, a.x, left, right);
-        left = right;
-      }
+    if (sameLayout && SameBits(now.subspan(1), std::span(trace.samples).first(now.size() - 1))) {
+      ShiftIn(trace, points, step, point);
+    } else {
+      Rebuild(trace, points, point);
     }
+    trace.samples.assign(now.begin(), now.end());
+    trace.scale = scale;
+    trace.step = step;
   }
 
-  // Sets the gathered pixels, channels in `order`, each in its colour: column x gets the widened
-  // parts of columns x and x + 1.
-  void Fill(QImage& image, const std::array<int, kChannelCount>& order,
-            const std::array<QRgb, kChannelCount>& colours) const {
+  // Leaves `channel` out of the next Fill.
+  void Skip(int channel) { traces_[static_cast<std::size_t>(channel)].on = false; }
+
+  // Sets the runs of the channels that are on, in `order`, each in its colour; returns the rows
+  // it set.
+  PlotRows Fill(QImage& image, const std::array<int, kChannelCount>& order,
+                const std::array<QRgb, kChannelCount>& colours) const {
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    const auto fill = [&](int x, int top, int bottom, QRgb colour) {
-      FillColumn(bits, stride, height_, x, top - 1, bottom, colour);
+    struct Drawn {
+      const Trace* trace;
+      QRgb colour;
+      std::size_t nextExtra;
+    };
+    std::array<Drawn, kChannelCount> drawn{};
+    std::size_t count = 0;
+    for (const int channel : order) {
+      const Trace& trace = traces_[static_cast<std::size_t>(channel)];
+      if (trace.on) drawn[count++] = {&trace, colours[static_cast<std::size_t>(channel)], 0};
+    }
+    int first = height_;
+    int last = -1;
+    const auto fill = [&](int x, Run run, QRgb colour) {
+      if (run.from > run.to) return;
+      first = std::min<int>(first, run.from);
+      last = std::max<int>(last, run.to);
+      FillColumn(bits, stride, height_, x, run.from, run.to, colour);
     };
     for (int x = 0; x < kPlotWidth; ++x) {
-      const auto here = static_cast<std::size_t>(x);
-      const std::size_t right = here + 1 < kPlotWidth ? here + 1 : here;
-      for (const int channel : order) {
-        const auto k = static_cast<std::size_t>(channel);
-        if (!used_[k]) continue;
-        const Parts& parts = channels_[k];
-        int top = parts.top[here];
-        int bottom = parts.bottom[here];
-        if (right != here) {
-          const int nextTop = parts.top[right];
-          const int nextBottom = parts.bottom[right];
-          if (top > bottom ||
-              (nextTop <= nextBottom && nextTop <= bottom + 1 && nextBottom >= top - 1)) {
-            top = std::min(top, nextTop);
-            bottom = std::max(bottom, nextBottom);
-          } else {
-            fill(x, nextTop, nextBottom, colours[k]);
-          }
-        }
-        fill(x, top, bottom, colours[k]);
-        for (const Part& part : parts.apart) {
-          if (part.x == x || part.x == x + 1) fill(x, part.top, part.bottom, colours[k]);
+      for (std::size_t i = 0; i < count; ++i) {
+        Drawn& d = drawn[i];
+        fill(x, d.trace->runs[static_cast<std::size_t>(x)], d.colour);
+        const std::vector<Extra>& extras = d.trace->extras;
+        for (; d.nextExtra < extras.size() && extras[d.nextExtra].x == x; ++d.nextExtra) {
+          fill(x, extras[d.nextExtra].run, d.colour);
         }
       }
     }
+    return {first, last};
   }
 
  private:
@@ -180,19 +157,128 @@ class TraceRuns {
   struct Part {
     int x, top, bottom;
   };
-  struct Parts {
+  // The rows a column's pixels run over, within the image; `from` > `to` when there are none.
+  struct Run {
+    std::int16_t from = 1, to = 0;
+  };
+  // A second run in a column, where two parts neither overlap nor touch.
+  struct Extra {
+    int x;
+    Run run;
+  };
+  struct Trace {
+    bool on = false;
+    // What the runs were worked out from: the samples, bit for bit, the scale and the step.
+    std::vector<double> samples;
+    double scale = 0;
+    int step = 0;
+    // Each column's part, and the parts kept aside.
     std::array<int, kPlotWidth> top;
     std::array<int, kPlotWidth> bottom;
     std::vector<Part> apart;
+    // Each column's pixels: the widened parts of columns x and x + 1.
+    std::array<Run, kPlotWidth> runs;
+    std::vector<Extra> extras;  // by column
   };
+
+  static bool SameBits(std::span<const double> a, std::span<const double> b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
+  }
+
+  template <typename Point>
+  void Rebuild(Trace& trace, int points, const Point& point) {
+    trace.top.fill(kEmptyTop);
+    trace.bottom.fill(kEmptyBottom);
+    trace.apart.clear();
+    for (int i = 0; i + 1 < points; ++i) Gather(trace, point(i), point(i + 1), 0, kPlotWidth - 1);
+    trace.extras.clear();
+    ComputeRuns(trace, 0, kPlotWidth - 1, trace.extras);
+  }
+
+  // The samples moved one place older: every part and run one step to the right, the newest
+  // segment's columns and the oldest point's column worked out again, the rest dropped.
+  template <typename Point>
+  void ShiftIn(Trace& trace, int points, int step, const Point& point) {
+    const int last = (points - 1) * step;  // the oldest point's column
+    const auto moved = [step](auto& columns, auto empty) {
+      std::copy_backward(columns.begin(), columns.end() - step, columns.end());
+      std::fill(columns.begin(), columns.begin() + step, empty);
+    };
+    moved(trace.top, kEmptyTop);
+    moved(trace.bottom, kEmptyBottom);
+    std::fill(trace.top.begin(), trace.top.begin() + step + 1, kEmptyTop);
+    std::fill(trace.bottom.begin(), trace.bottom.begin() + step + 1, kEmptyBottom);
+    std::fill(trace.top.begin() + last, trace.top.end(), kEmptyTop);
+    std::fill(trace.bottom.begin() + last, trace.bottom.end(), kEmptyBottom);
+    for (Part& part : trace.apart) part.x += step;
+    std::erase_if(trace.apart, [&](const Part& part) { return part.x <= step || part.x >= last; });
+    Gather(trace, point(0), point(1), 0, step);
+    Gather(trace, point(1), point(2), step, step);
+    Gather(trace, point(points - 2), point(points - 1), last, last);
+
+    moved(trace.runs, Run{});
+    std::vector<Extra> extras;
+    ComputeRuns(trace, 0, step, extras);
+    for (const Extra& extra : trace.extras) {
+      const int x = extra.x + step;
+      if (x > step && x < last - 1) extras.push_back({x, extra.run});
+    }
+    ComputeRuns(trace, last - 1, kPlotWidth - 1, extras);
+    trace.extras.swap(extras);
+  }
+
+  // Stores the parts of the segment from a to b that lie in columns `from` to `to`.
+  void Gather(Trace& trace, TracePoint a, TracePoint b, int firstColumn, int lastColumn) {
+    if (std::isnan(a.row) || std::isnan(b.row)) return;
+    // Column x's part runs from row `left` to row `right`; only the column where the segment
+    // begins may already hold a part, of the previous segment.
+    const auto store = [&](int x, int left, int right) {
+      if (x < firstColumn || x > lastColumn) return;
+      const int top = std::min(left, right);
+      const int bottom = std::max(left, right);
+      if (x == a.x) {
+        Merge(trace, x, top, bottom);
+      } else {
+        trace.top[static_cast<std::size_t>(x)] = top;
+        trace.bottom[static_cast<std::size_t>(x)] = bottom;
+      }
+    };
+    const int step = b.x - a.x;
+    if (step <= 2 && std::fabs(a.row) < kExactRow && std::fabs(b.row) < kExactRow) {
+      // Whole rows one or two columns apart: the line's rows at the half-way marks are multiples
+      // of a quarter, which doubles hold exactly, so whole numbers give the same rounding. The
+      // row at a.x + t/2 is ra + d·t / 2s; rounded, (2s·ra + d·t + s) / 2s down.
+      const auto ra = static_cast<std::int64_t>(a.row);
+      const std::int64_t d = static_cast<std::int64_t>(b.row) - ra;
+      const int shift = step == 1 ? 1 : 2;  // 2s = 2 or 4
+      const std::int64_t base = 2 * step * ra + step;
+      int left = ClampRow(ra);
+      for (int x = a.x; x <= b.x; ++x) {
+        const std::int64_t halves = x == b.x ? 2 * step : 2 * (x - a.x) + 1;
+        const int right = ClampRow((base + d * halves) >> shift);
+        store(x, left, right);
+        left = right;
+      }
+      return;
+    }
+    const double slope = (b.row - a.row) / step;
+    // The line's row where column x's part of the segment begins, rounded.
+    int left = NearestRow(a.row, height_);
+    for (int x = a.x; x <= b.x; ++x) {
+      const double to = std::min(x + 0.5, static_cast<double>(b.x)) - a.x;
+      const int right = NearestRow(a.row + slope * to, height_);
+      store(x, left, right);
+      left = right;
+    }
+  }
 
   // Adds rows `top` to `bottom` to column x's part; a part they neither overlap nor touch is kept
   // aside.
-  static void Merge(Parts& parts, int x, int top, int bottom) {
-    int& partTop = parts.top[static_cast<std::size_t>(x)];
-    int& partBottom = parts.bottom[static_cast<std::size_t>(x)];
+  static void Merge(Trace& trace, int x, int top, int bottom) {
+    int& partTop = trace.top[static_cast<std::size_t>(x)];
+    int& partBottom = trace.bottom[static_cast<std::size_t>(x)];
     if (partTop <= partBottom && (top > partBottom + 1 || bottom < partTop - 1)) {
-      parts.apart.push_back({x, partTop, partBottom});
+      trace.apart.push_back({x, partTop, partBottom});
       partTop = top;
       partBottom = bottom;
       return;
@@ -201,21 +287,154 @@ class TraceRuns {
     partBottom = std::max(partBottom, bottom);
   }
 
+  // The pixels of columns `from` to `to`: column x gets the widened parts of columns x and x + 1
+  // (one run where they overlap or touch); second runs go to `extras`, in column order.
+  void ComputeRuns(Trace& trace, int from, int to, std::vector<Extra>& extras) const {
+    const auto widened = [this](int top, int bottom) {
+      const int first = std::max(top - 1, 0);
+      const int last = std::min(bottom, height_ - 1);
+      if (first > last) return Run{};
+      return Run{static_cast<std::int16_t>(first), static_cast<std::int16_t>(last)};
+    };
+    const auto extra = [&](int x, int top, int bottom) {
+      const Run run = widened(top, bottom);
+      if (run.from <= run.to) extras.push_back({x, run});
+    };
+    for (int x = from; x <= to; ++x) {
+      const auto here = static_cast<std::size_t>(x);
+      int top = trace.top[here];
+      int bottom = trace.bottom[here];
+      if (here + 1 < kPlotWidth) {
+        const int nextTop = trace.top[here + 1];
+        const int nextBottom = trace.bottom[here + 1];
+        if (top > bottom ||
+            (nextTop <= nextBottom && nextTop <= bottom + 1 && nextBottom >= top - 1)) {
+          top = std::min(top, nextTop);
+          bottom = std::max(bottom, nextBottom);
+        } else {
+          extra(x, nextTop, nextBottom);
+        }
+      }
+      trace.runs[here] = widened(top, bottom);
+      for (const Part& part : trace.apart) {
+        if (part.x == x || part.x == x + 1) extra(x, part.top, part.bottom);
+      }
+    }
+  }
+
   // A whole row held just beyond the image as NearestRow holds it.
   int ClampRow(std::int64_t row) const {
     return static_cast<int>(std::clamp<std::int64_t>(row, -2, height_ + 1));
   }
 
   int height_;
-  std::array<Parts, kChannelCount> channels_;
-  std::array<bool, kChannelCount> used_{};
+  std::array<Trace, kChannelCount> traces_;
+};
+
+// The status line: "[status]  notice" as QPainter draws it in the status font, black on an opaque
+// white box, with its top-left corner at (10, 20). Laying out and drawing text costs more than
+// the rest of a frame, so each text is drawn once on white and once on black: the pixels that
+// come out the same on both are the text's whatever lies beneath them, those that stay white and
+// black it leaves alone, and a frame only copies the former. A text that blends with what lies
+// beneath it (neither) is drawn afresh every frame instead.
+class StatusLine {
+ public:
+  StatusLine() : font_(QString::fromUtf8("ＭＳ ゴシック")) {
+    font_.setPixelSize(11);
+    const QImage probe(1, 1, kFrameFormat);
+    ascent_ = QFontMetrics(font_, &probe).ascent();
+  }
+
+  // Draws `text` into `image`; returns the rows it changed.
+  PlotRows Draw(QImage& image, const QString& text) {
+    const Stamp& stamp = StampOf(text);
+    if (!stamp.exact) {
+      DrawText(image, text);
+      return stamp.rows;
+    }
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const Stamp::Span& span : stamp.spans) {
+      std::memcpy(bits + span.y * stride + span.x * static_cast<qsizetype>(sizeof(QRgb)),
+                  stamp.pixels.data() + span.first, span.count * sizeof(QRgb));
+    }
+    return stamp.rows;
+  }
+
+ private:
+  struct Stamp {
+    struct Span {
+      int y, x;
+      std::size_t first, count;  // its pixels in `pixels`
+    };
+    QString text;
+    bool exact = false;
+    PlotRows rows = PlotRows::None();
+    std::vector<Span> spans;
+    std::vector<QRgb> pixels;
+  };
+
+  void DrawText(QImage& image, const QString& text) const {
+    QPainter painter(&image);
+    painter.setFont(font_);
+    painter.setPen(Qt::black);
+    painter.setBackground(Qt::white);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    // QPainter places text by its baseline.
+    painter.drawText(10, 20 + ascent_, text);
+  }
+
+  const Stamp& StampOf(const QString& text) {
+    for (const Stamp& stamp : stamps_) {
+      if (stamp.text == text && !stamp.text.isNull()) return stamp;
+    }
+    Stamp& stamp = stamps_[next_];
+    next_ = (next_ + 1) % stamps_.size();
+    stamp = Stamp{};
+    stamp.text = text;
+    // The plot's top rows: an 11-pixel line at row 20 stays far inside them.
+    constexpr int kRows = 64;
+    QImage onWhite(kPlotWidth, kRows, kFrameFormat);
+    QImage onBlack(kPlotWidth, kRows, kFrameFormat);
+    onWhite.fill(Qt::white);
+    onBlack.fill(Qt::black);
+    DrawText(onWhite, text);
+    DrawText(onBlack, text);
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb black = qRgb(0, 0, 0);
+    stamp.exact = true;
+    for (int y = 0; y < kRows; ++y) {
+      const auto* w = reinterpret_cast<const QRgb*>(onWhite.constScanLine(y));
+      const auto* b = reinterpret_cast<const QRgb*>(onBlack.constScanLine(y));
+      for (int x = 0; x < kPlotWidth;) {
+        if (w[x] != b[x]) {
+          if (w[x] != white || b[x] != black) {
+            stamp.exact = false;
+            stamp.rows = stamp.rows.With({y, y});
+          }
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < kPlotWidth && w[x] == b[x]) ++x;
+        stamp.spans.push_back({y, start, stamp.pixels.size(), static_cast<std::size_t>(x - start)});
+        stamp.pixels.insert(stamp.pixels.end(), w + start, w + x);
+        stamp.rows = stamp.rows.With({y, y});
+      }
+    }
+    return stamp;
+  }
+
+  QFont font_;
+  int ascent_ = 0;
+  std::array<Stamp, 4> stamps_;  // the texts drawn last: a status that comes and goes
+  std::size_t next_ = 0;
 };
 
 FramePainter::FramePainter()
     : image_(kPlotWidth, kPlotHeight, kFrameFormat),
-      statusFont_(QString::fromUtf8("ＭＳ ゴシック")),
+      status_(std::make_unique<StatusLine>()),
       runs_(std::make_unique<TraceRuns>(kPlotHeight)) {
-  statusFont_.setPixelSize(11);
   const QImage background = Background();
   for (int y = 0; y < kPlotHeight; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(background.constScanLine(y));
@@ -228,19 +447,41 @@ FramePainter::FramePainter()
       backgroundRows_.insert(backgroundRows_.end(), row, row + kPlotWidth);
     rowOffsets_[static_cast<std::size_t>(y)] = offset;
   }
-  statusAscent_ = QFontMetrics(statusFont_, &image_).ascent();
   image_.fill(Qt::white);
 }
 
 FramePainter::~FramePainter() = default;
 
 void FramePainter::DrawGrid() {
-  // The grid never changes: it is drawn once and copied into every frame, row by row.
+  // The grid never changes: it is drawn once and copied into every frame, row by row, and only
+  // into the rows the frame's image was drawn on when it is known to hold the background elsewhere.
+  const PlotRows rows = Inked();
   uchar* bits = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
-  for (std::size_t y = 0; y < kPlotHeight; ++y) {
-    std::memcpy(bits + static_cast<qsizetype>(y) * stride, backgroundRows_.data() + rowOffsets_[y],
+  for (int y = std::max(rows.first, 0); y <= std::min(rows.last, kPlotHeight - 1); ++y) {
+    std::memcpy(bits + static_cast<qsizetype>(y) * stride,
+                backgroundRows_.data() + rowOffsets_[static_cast<std::size_t>(y)],
                 kPlotWidth * sizeof(QRgb));
+  }
+  current_ = {true, 0, PlotRows::None()};
+  MarkInked(PlotRows::None());
+}
+
+void FramePainter::MarkInked(PlotRows rows) {
+  if (!current_.known) return;
+  current_.inked = current_.inked.With(rows);
+  current_.key = image_.cacheKey();
+}
+
+void FramePainter::SwapImage(QImage& other) {
+  if (current_.known && current_.key == image_.cacheKey()) {
+    handedOver_[nextHandedOver_] = current_;
+    nextHandedOver_ = (nextHandedOver_ + 1) % handedOver_.size();
+  }
+  image_.swap(other);
+  current_ = {};
+  for (const ImageRecord& record : handedOver_) {
+    if (record.known && record.key == image_.cacheKey()) current_ = record;
   }
 }
 
@@ -258,6 +499,7 @@ void FramePainter::DrawWriteMarkers(const std::vector<int>& samples,
       FillColumn(image_.bits(), image_.bytesPerLine(), kPlotHeight, x, top, top + kDash - 1,
                  colour);
     }
+    MarkInked(PlotRows{});
   }
 }
 
@@ -265,32 +507,23 @@ void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings&
                               const std::string& status, const std::string& notice) {
   const int step = SampleStep(settings);
   const int points = kPlotWidth / step;
-  // The path starts at sample 0 and then visits samples 0 to n − 1.
-  std::vector<TracePoint> trace(static_cast<std::size_t>(points));
-  runs_->Clear();
   std::array<QRgb, kChannelCount> colours{};
   for (int channel = 0; channel < kChannelCount; ++channel) {
     const auto k = static_cast<std::size_t>(channel);
     const Rgb colour = kChannelColours[k];
     colours[k] = qRgb(colour.red, colour.green, colour.blue);
-    if (!settings.channelOn[k]) continue;
+    if (!settings.channelOn[k]) {
+      runs_->Skip(channel);
+      continue;
+    }
     const double scale = ScaleFactor(kScaleItems[static_cast<std::size_t>(
         std::clamp(settings.scaleSelection[k], 0, static_cast<int>(kScaleItems.size()) - 1))]);
-    for (int i = 0; i < points; ++i) {
-      trace[static_cast<std::size_t>(i)] = {i * step, PixelRow(history.Sample(channel, i), scale)};
-    }
-    runs_->Gather(channel, trace);
+    runs_->Update(channel, history.Samples(channel), points, scale, step);
   }
-  runs_->Fill(image_, kDrawOrder, colours);
-  QPainter painter(&image_);
-  painter.setFont(statusFont_);
-  painter.setPen(Qt::black);
-  painter.setBackground(Qt::white);
-  painter.setBackgroundMode(Qt::OpaqueMode);
+  const PlotRows traced = runs_->Fill(image_, kDrawOrder, colours);
   QString text = QString::fromUtf8("[" + status + "]");
   if (!notice.empty()) text += QString::fromUtf8("  " + notice);
-  // The text's top-left corner at (10, 20); QPainter places text by its baseline.
-  painter.drawText(10, 20 + statusAscent_, text);
+  MarkInked(traced.With(status_->Draw(image_, text)));
 }
 
 }  // namespace kolvasko

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QFont>
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -15,6 +15,21 @@ namespace kolvasko {
 // The colour of the write markers: one that no channel's trace uses.
 inline constexpr Rgb kWriteMarkerColour = {128, 128, 0};
 class TraceRuns;
+class StatusLine;
+
+// Rows `first` to `last` of the plot; none when `first` > `last`.
+struct PlotRows {
+  int first = 0;
+  int last = kPlotHeight - 1;
+
+  static PlotRows None() { return {1, 0}; }
+  bool Empty() const { return first > last; }
+  PlotRows With(PlotRows other) const {
+    if (Empty()) return other;
+    if (other.Empty()) return *this;
+    return {std::min(first, other.first), std::max(last, other.last)};
+  }
+};
 
 // The frames' pixel format: opaque, so the window shows a frame by a plain copy.
 inline constexpr QImage::Format kFrameFormat = QImage::Format_RGB32;
@@ -37,18 +52,35 @@ class FramePainter {
                   const std::string& status, const std::string& notice = {});
 
   const QImage& Image() const { return image_; }
+  // The rows where the image differs from the plain background; all of them when that is not
+  // known.
+  PlotRows Inked() const { return current_.known ? current_.inked : PlotRows{}; }
   // Hands the finished image over in exchange for another one to draw the next frame into.
-  void SwapImage(QImage& other) { image_.swap(other); }
+  void SwapImage(QImage& other);
 
  private:
+  // What an image holds: the background outside the rows `inked`, as long as its contents are
+  // still those `key` names (QImage's cache key changes with every change of its pixels).
+  struct ImageRecord {
+    bool known = false;
+    qint64 key = 0;
+    PlotRows inked;
+  };
+  // The image being drawn has been changed in `rows`.
+  void MarkInked(PlotRows rows);
+
   QImage image_;
+  ImageRecord current_;
+  // The images handed over, as they left: an image that comes back unchanged needs only its inked
+  // rows set back to the background.
+  std::array<ImageRecord, 4> handedOver_{};
+  std::size_t nextHandedOver_ = 0;
   // The background's rows: only a few differ (plain, grid line, zero line), so each row of a
   // frame is copied from one of those few, which stay in the processor's nearest cache, instead
   // of from a whole second image.
   std::vector<QRgb> backgroundRows_;                   // the distinct rows, one after the other
   std::array<std::size_t, kPlotHeight> rowOffsets_{};  // where each row's pixels begin in them
-  QFont statusFont_;
-  int statusAscent_ = 0;             // measured once: every frame's image has the same resolution
+  std::unique_ptr<StatusLine> status_;
   std::unique_ptr<TraceRuns> runs_;  // kept from frame to frame, so no frame allocates them
 };
 

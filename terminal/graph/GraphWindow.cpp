@@ -81,9 +81,17 @@ PlotView::PlotView(QWidget* parent)
 }
 
 void PlotView::SetFrame(const PlotFrame& frame) {
+  // Outside the rows either frame was drawn on, both show the plain background: only the rows
+  // of one or the other are painted again.
+  const PlotRows changed = shownInked_.With(frame.inked);
+  shownInked_ = frame.inked;
   frame_ = frame.image;
   settings_ = frame.settings;
-  update();
+  if (frozen_ && pointerColumn_ >= 0) {
+    update();  // the read-out reads the frame's settings and may change anywhere
+  } else if (!changed.Empty()) {
+    update(0, changed.first, kPlotWidth, changed.last - changed.first + 1);
+  }
 }
 
 void PlotView::SetFrozen(std::shared_ptr<const SampleHistory> samples) {
@@ -91,9 +99,10 @@ void PlotView::SetFrozen(std::shared_ptr<const SampleHistory> samples) {
   update();
 }
 
-void PlotView::paintEvent(QPaintEvent*) {
+void PlotView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(0, 0, frame_);
+  const QRect area = event->rect();
+  painter.drawImage(area.topLeft(), frame_, area);
   if (frozen_ && pointerColumn_ >= 0) PaintReadOut(painter, pointerColumn_);
 }
 

@@ -46,6 +46,7 @@ class PlotView final : public QWidget {
   void PaintReadOut(QPainter& painter, int column);
 
   QImage frame_;
+  PlotRows shownInked_;     // where the frame shown differs from the plain background
   GraphSettings settings_;  // what the frame shown was drawn with
   std::shared_ptr<const SampleHistory> frozen_;
   int pointerColumn_ = -1;  // -1 while the pointer is elsewhere

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <memory>
 
+#include "terminal/graph/FramePainter.h"
 #include "terminal/graph/LiveViewShared.h"
 #include "terminal/graph/SampleHistory.h"
 
@@ -12,6 +13,8 @@ namespace kolvasko {
 // read exactly as it is shown.
 struct PlotFrame {
   QImage image;
+  // The rows where the image differs from the plain background.
+  PlotRows inked;
   GraphSettings settings;
   // The samples of a live frame (a copy; stale in a frozen frame).
   SampleHistory samples;

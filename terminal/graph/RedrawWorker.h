@@ -37,6 +37,7 @@ class FrameMailbox {
   // painter gets back an image the window is done with (or one it never took) to draw into next.
   void Put(FramePainter& painter, const SampleHistory& live, const FrameSource& source) {
     std::lock_guard lock(mutex_);
+    ready_.inked = painter.Inked();
     painter.SwapImage(ready_.image);
     ready_.settings = source.settings;
     ready_.frozen = source.frozen;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,10 @@ class SampleHistory {
 
   double Sample(int channel, int index) const {
     return block_[static_cast<std::size_t>(1 + kSamples * channel + index)];
+  }
+  // All samples of `channel`, newest first.
+  std::span<const double> Samples(int channel) const {
+    return {block_.data() + 1 + static_cast<std::ptrdiff_t>(kSamples) * channel, kSamples};
   }
   ChannelRow Newest() const;
 

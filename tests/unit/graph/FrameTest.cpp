@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -245,6 +247,87 @@ TEST(FrameDrawing, LaterChannelsAreDrawnOverEarlierOnes) {
   painter.DrawGrid();
   painter.DrawTraces(history, settings, "");
   EXPECT_EQ(At(painter, 100, 180), ColourOf(kEncPR));  // 5 and 6 come before 3 and 4
+}
+
+// A painter that has drawn frame after frame, into images that go round as the live view passes
+// them on, gives each frame the pixels a new painter draws from that frame's samples alone: what
+// it keeps from frame to frame (the traces' runs, the rows each image was drawn on, the status
+// line's pixels) follows the history and is worked out afresh where it does not, through steps,
+// scales and channels that change, a paused history, values that are not numbers, rows far beyond
+// the plot, status texts and write markers that come and go.
+TEST(FrameDrawing, FrameAfterFrameEqualsEachFrameDrawnAfresh) {
+  EnsureApplication();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  GraphSettings settings;
+  settings.channelOn.fill(true);
+  settings.scaleSelection = {5, 9, 0, 6, 3, 7, 9, 2, 4};
+  SampleHistory history;
+  SampleHistory paused;
+  FramePainter painter;
+  std::array<QImage, 2> others;
+  for (QImage& other : others) other = QImage(kPlotWidth, kPlotHeight, kFrameFormat);
+  for (int n = 0; n < 480; ++n) {
+    // From frame 200 on, the traces lie flat on the zero line once the 60 samples that step
+    // "10" shows have been replaced, far from the status line's rows.
+    const bool flat = n >= 200;
+    ChannelRow row{};
+    for (int k = 0; k < kChannelCount && !flat; ++k) {
+      row[static_cast<std::size_t>(k)] = 400.0 * std::sin(0.07 * n * (k + 1) + k);
+    }
+    if (!flat && n % 97 == 13) row[2] = nan;
+    if (!flat && n % 89 == 40) row[6] = inf;
+    if (!flat && n % 83 == 5) row[3] = 3e18;  // far beyond the plot: rows apart from each other
+    history.ShiftHistory(row);
+    if (n == 149) settings.horizontalSelection = 1;
+    if (n == 200) settings.horizontalSelection = 3;
+    if (n == 60 || n == 180) settings.channelOn[kGyP] = !settings.channelOn[kGyP];
+    if (n == 100) settings.scaleSelection[kEncPL] = 9;
+    if (n % 7 == 3) history.ShiftHistory(row);  // a frame the painter never drew
+    if (n == 150 || n == 420) paused = history;
+    const SampleHistory& drawn = (n >= 150 && n < 180) || n >= 420 ? paused : history;
+    if (n == 440) others[0].fill(Qt::blue);  // an image changed while the painter did not hold it
+    const std::string status = n % 60 < 40 ? "OK" : Text(kStrNoData);
+    const std::string notice = n >= 300 && n < 400 ? Text(kStrLiveWriteDone) : std::string();
+    const std::vector<int> markers =
+        n % 100 < 20 ? std::vector<int>{n % 100, 50} : std::vector<int>{};
+    const auto draw = [&](FramePainter& into) {
+      into.DrawGrid();
+      into.DrawWriteMarkers(markers, settings);
+      into.DrawTraces(drawn, settings, status, notice);
+    };
+    draw(painter);
+    FramePainter fresh;
+    draw(fresh);
+    ASSERT_EQ(painter.Image(), fresh.Image()) << "frame " << n;
+    painter.SwapImage(others[static_cast<std::size_t>(n % 2)]);
+  }
+}
+
+// The status line's pixels are those QPainter draws, over whatever lies beneath: drawing the same
+// text over the finished frame once more changes nothing.
+TEST(FrameDrawing, StatusLineAsQPainterDrawsItOverTheTraces) {
+  EnsureApplication();
+  GraphSettings settings;
+  settings.channelOn.fill(true);
+  settings.scaleSelection.fill(9);  // "10": the traces run through the status line's rows
+  const SampleHistory history = HistoryOf(kGyI, [](int i) { return 16.0 - (i % 5); });
+  FramePainter painter;
+  painter.DrawGrid();
+  painter.DrawTraces(history, settings, "OK", Text(kStrLogWriteFailed));
+  QImage expected = painter.Image().copy();
+  QFont font(QString::fromUtf8("ＭＳ ゴシック"));
+  font.setPixelSize(11);
+  QPainter over(&expected);
+  over.setFont(font);
+  over.setPen(Qt::black);
+  over.setBackground(Qt::white);
+  over.setBackgroundMode(Qt::OpaqueMode);
+  over.drawText(10, 20 + QFontMetrics(font, &expected).ascent(),
+                QString::fromStdString("[OK]  " + Text(kStrLogWriteFailed)));
+  over.end();
+  EXPECT_EQ(painter.Image(), expected);
+  EXPECT_EQ(At(painter, 400, 22), ColourOf(kGyI));  // the trace runs through the line's rows
 }
 
 bool HasDarkPixel(const QImage& image, const QRect& area) {
