@@ -1,8 +1,8 @@
 // A live view of all nine channels against wendrix-sim, measured: CPU time of this process per
-// second and where it goes (the poller's and the redraw worker's threads; on the user-interface
-// thread the hand-over of frames and requests, and the painting of windows), the period between
-// the poller's ticks (first request of each tick) and frames per second (rows of the CSV log).
-// Optionally saves a picture of the graph window at the end.
+// second, the kernel's part of it, and where it goes (the poller's and the redraw worker's
+// threads; on the user-interface thread the hand-over of frames and requests, and the painting of
+// windows), the period between the poller's ticks (first request of each tick) and frames per
+// second (rows of the CSV log). Optionally saves a picture of the graph window at the end.
 // With --silent-stops, measures instead how long closing the graph window takes while the board
 // is silent: from the stop request to the main window's operation controls enabled again.
 //
@@ -10,6 +10,7 @@
 //   bench_live_view --silent-stops RUNS
 //
 // Runs with QT_QPA_PLATFORM=offscreen; wendrix-sim is taken from this program's folder.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,6 +201,14 @@ double ProcessCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// The part of this process's time spent in the kernel on its behalf (system calls, wake-ups).
+double KernelCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
+}
+
 void ServeEventsFor(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -337,6 +346,7 @@ int main(int argc, char** argv) {
   ServeEventsFor(1000);  // the workers settle
 
   const double cpuStart = ProcessCpuSeconds();
+  const double kernelStart = KernelCpuSeconds();
   const double pollerStart = NamedThreadCpuSeconds("poller");
   const double redrawStart = NamedThreadCpuSeconds("redraw");
   app.handOverSeconds = 0;
@@ -349,6 +359,7 @@ int main(int argc, char** argv) {
   }
   ServeEventsFor(seconds * 1000);
   const double cpu = ProcessCpuSeconds() - cpuStart;
+  const double kernel = KernelCpuSeconds() - kernelStart;
   const double poller = NamedThreadCpuSeconds("poller") - pollerStart;
   const double redraw = NamedThreadCpuSeconds("redraw") - redrawStart;
   const double wall = static_cast<double>(NowNs() - wallStart) * 1e-9;
@@ -373,7 +384,8 @@ int main(int argc, char** argv) {
   };
   std::printf("live view: %.1f s, status \"%s\"\n", wall, status.c_str());
   const auto share = [wall](double spent) { return 100.0 * spent / wall; };
-  std::printf("cpu: %.2f %% of one core\n", share(cpu));
+  std::printf("cpu: %.2f %% of one core (in the kernel %.2f %%, in the process %.2f %%)\n",
+              share(cpu), share(kernel), share(cpu - kernel));
   std::printf(
       "  poller %.2f %%, redraw %.2f %%, hand-over %.2f %%, paint %.2f %%, the rest %.2f %%\n",
       share(poller), share(redraw), share(app.handOverSeconds), share(app.paintSeconds),

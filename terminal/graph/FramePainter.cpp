@@ -227,7 +227,7 @@ class TraceRuns {
     trace.extras.swap(extras);
   }
 
-  // Stores the parts of the segment from a to b that lie in columns `from` to `to`.
+  // Stores the parts of the segment from a to b that lie in columns `firstColumn` to `lastColumn`.
   void Gather(Trace& trace, TracePoint a, TracePoint b, int firstColumn, int lastColumn) {
     if (std::isnan(a.row) || std::isnan(b.row)) return;
     // Column x's part runs from row `left` to row `right`; only the column where the segment
