@@ -200,23 +200,25 @@ class TraceRuns {
   template <typename Point>
   void ShiftIn(Trace& trace, int points, int step, const Point& point) {
     const int last = (points - 1) * step;  // the oldest point's column
-    const auto moved = [step](auto& columns, auto empty) {
+    // Columns 0 to `step` are worked out below; what moves into them is overwritten.
+    const auto moveRight = [step](auto& columns) {
       std::copy_backward(columns.begin(), columns.end() - step, columns.end());
-      std::fill(columns.begin(), columns.begin() + step, empty);
     };
-    moved(trace.top, kEmptyTop);
-    moved(trace.bottom, kEmptyBottom);
-    std::fill(trace.top.begin(), trace.top.begin() + step + 1, kEmptyTop);
-    std::fill(trace.bottom.begin(), trace.bottom.begin() + step + 1, kEmptyBottom);
-    std::fill(trace.top.begin() + last, trace.top.end(), kEmptyTop);
-    std::fill(trace.bottom.begin() + last, trace.bottom.end(), kEmptyBottom);
+    const auto clearParts = [&trace](int from, int to) {
+      std::fill(trace.top.begin() + from, trace.top.begin() + to, kEmptyTop);
+      std::fill(trace.bottom.begin() + from, trace.bottom.begin() + to, kEmptyBottom);
+    };
+    moveRight(trace.top);
+    moveRight(trace.bottom);
+    clearParts(0, step + 1);
+    clearParts(last, kPlotWidth);
     for (Part& part : trace.apart) part.x += step;
     std::erase_if(trace.apart, [&](const Part& part) { return part.x <= step || part.x >= last; });
     Gather(trace, point(0), point(1), 0, step);
     Gather(trace, point(1), point(2), step, step);
     Gather(trace, point(points - 2), point(points - 1), last, last);
 
-    moved(trace.runs, Run{});
+    moveRight(trace.runs);
     std::vector<Extra> extras;
     ComputeRuns(trace, 0, step, extras);
     for (const Extra& extra : trace.extras) {
