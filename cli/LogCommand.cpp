@@ -6,11 +6,11 @@
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
-#include "terminal/graph/LiveTuning.h"
-#include "terminal/graph/LiveViewShared.h"
-#include "terminal/graph/SampleLog.h"
-#include "terminal/graph/TelemetryPoller.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/LiveWriteQueue.h"
+#include "terminal/telemetry/SampleLog.h"
+#include "terminal/telemetry/TelemetryPoller.h"
+#include "terminal/telemetry/TelemetryShared.h"
 
 namespace wendrix::cli {
 namespace {
@@ -116,11 +116,8 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
     return kExitFile;
   }
 
-  kolvasko::LiveViewShared shared;
-  kolvasko::GraphSettings settings;
-  settings.channelOn = *channels;
-  shared.SetSettings(settings);
-  shared.SetRouteRadio(infrared ? 1 : 0);
+  kolvasko::TelemetryShared shared;
+  shared.SetSettings({infrared ? 1 : 0, *channels});
   kolvasko::LatestValues latest;
   const std::atomic<bool> run{true};
   LinkPort port(link);
@@ -151,7 +148,7 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
     if (!options.quiet &&
         now - shownAt >= (env.errIsTerminal ? kProgressEveryMs : kPlainProgressEveryMs)) {
       shownAt = now;
-      const std::string status = shared.Status() == "OK" ? "" : "  (no data)";
+      const std::string status = shared.Status() == kolvasko::PollerStatus::Ok ? "" : "  (no data)";
       env.err << (env.errIsTerminal ? "\r" : "")
               << Format(kCliLogProgress,
                         {std::to_string(log.RowsWritten()), Seconds(now - start), status})

@@ -21,7 +21,7 @@
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
 #include "terminal/app/TerminalApp.h"
-#include "terminal/graph/FramePainter.h"
+#include "terminal/liveview/FramePainter.h"
 #include "terminal/parameters/GainForm.h"
 #include "terminal/window/ControlIds.h"
 #include "tests/support/FakeForm.h"

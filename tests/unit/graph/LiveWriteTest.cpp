@@ -5,10 +5,10 @@
 
 #include "platform/Clock.h"
 #include "sim/VirtualBoard.h"
-#include "terminal/graph/LiveTuning.h"
-#include "terminal/graph/TelemetryPoller.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/LiveWriteQueue.h"
 #include "terminal/parameters/ParameterTransfer.h"
+#include "terminal/telemetry/TelemetryPoller.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 #include "tests/support/FakeSerialPort.h"
@@ -68,10 +68,10 @@ struct LiveWriteFixture : ::testing::Test {
   LiveWriteFixture() : board({}), line(clock), opener(line), rig(opener, clock, "/dev/ttyUSB0") {
     rig.window.EnableOperationControls(false);  // as the live view's start leaves them
     rig.link.ReopenPort();
-    GraphSettings settings;
+    PollerSettings settings;
     settings.channelOn.fill(false);
     settings.channelOn[kGyI] = true;
-    shared.SetSettings(settings);
+    shared.SetChannels(settings.channelOn);
     clock.AdvanceTo(1007);
     line.onWrite = [this](std::span<const std::uint8_t> bytes) {
       const std::string written(bytes.begin(), bytes.end());
@@ -94,7 +94,7 @@ struct LiveWriteFixture : ::testing::Test {
 
   // Runs the poller until `ticks` ticks have been made or it ends by itself.
   void Poll(int ticks) {
-    CtestThread poller(port, shared, latest, 0, writes, clock);
+    TelemetryPoller poller(port, shared, latest, 0, writes, clock);
     running = &poller;
     auto previous = onTick;
     onTick = [&, previous](int n) {
@@ -116,10 +116,10 @@ struct LiveWriteFixture : ::testing::Test {
   FakePortOpener opener;
   testing::TerminalRig rig;
   PollerThreadPort port{*this};
-  LiveViewShared shared;
+  TelemetryShared shared;
   LatestValues latest;
   LiveWriteQueue writes;
-  CtestThread* running = nullptr;
+  TelemetryPoller* running = nullptr;
   std::vector<std::int64_t> tickTimes;
   std::vector<std::string> exchange;  // every write but the telemetry requests
   std::function<void(int)> onTick;
@@ -168,7 +168,7 @@ TEST_F(LiveWriteFixture, AQueuedWriteRunsBetweenTwoTicksOnTheOpenPortAndPollingG
   EXPECT_TRUE(rig.ui.messages.empty());
   EXPECT_TRUE(rig.form.progress.empty());
   EXPECT_FALSE(rig.form.ControlEnabled(kIdRead));
-  EXPECT_EQ(shared.Status(), "OK");
+  EXPECT_EQ(shared.Status(), PollerStatus::Ok);
 }
 
 TEST_F(LiveWriteFixture, OneWriteAtATime) {

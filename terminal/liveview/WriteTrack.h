@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "terminal/liveview/LiveViewShared.h"
+#include "terminal/telemetry/SampleLog.h"
+
+namespace kolvasko {
+
+// The gains file beside a log, named after it: "run.csv" gives "run.gains.csv"; a log whose
+// name does not end in ".csv" or ".CSV" gets ".gains.csv" appended.
+std::string GainsLogPath(const std::string& logPath);
+// The gains file's header, "Count" and the fifteen keys of a parameter file, and a row: the
+// log's Count at the write and the values as a parameter file writes them. LF-ended, as the log.
+std::string GainsLogHeader();
+std::string GainsLogRow(int count, const GainSet& gains);
+
+// What the frames keep of the writes made during a live view: a marker in the history at the
+// sample where each write completed; a notice after the status for a few seconds after each
+// write; and, with logging on, a row of the gains file for each completed write. The redraw
+// worker's while it runs.
+class WriteTrack {
+ public:
+  // About three seconds of frames.
+  static constexpr int kNoticeFrames = 150;
+
+  // At the start of a live view: no notice. With `logging`, the gains file beside
+  // `logPath` is created now when `createNow`, else at the first write that completes.
+  void Open(bool logging, const std::string& logPath, const LogFileCreator& create, bool createNow);
+  void Close() { file_.reset(); }
+
+  // A frame: `history` has moved one sample; `ended` are the writes that ended since the last
+  // frame. A completed write gets a marker at the history's newest sample.
+  void NextFrame(const std::vector<WriteEvent>& ended, SampleHistory& history);
+  // After the frame's log row: the gains rows of the writes this frame took, with the Count of
+  // that row; nullopt when the frame wrote no row (logging off, failed or full).
+  void LogGains(std::optional<int> rowCount);
+
+  // "書込み完了" or "書込み失敗" for the last write, for a few seconds; else empty.
+  std::string Notice() const;
+
+ private:
+  std::vector<GainSet> unlogged_;
+  int noticeFrames_ = 0;
+  bool lastWritten_ = false;
+  bool logging_ = false;
+  bool failed_ = false;
+  std::string path_;
+  LogFileCreator create_;
+  std::unique_ptr<LogFile> file_;
+  void Create();
+};
+
+}  // namespace kolvasko
