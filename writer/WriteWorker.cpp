@@ -144,11 +144,13 @@ class Worker {
     progress_.ShowMessage(ReadFailedText(job_.portName), MessageIcon::Error, MessageOwner::Dialog);
   }
 
-  // One read of one byte: 1 with `byte` set, 0 (byte set to 0x00) when nothing came, -1 when
-  // the read failed (after its box, byte unchanged).
+  // One read of one byte: 1 with `byte` set, 0 (byte set to 0x00) when nothing came,
+  // kReadLineError when it came damaged, -1 when the read failed (after its box, byte
+  // unchanged).
   int ReadByte(std::uint8_t& byte) {
     std::uint8_t got = 0;
     const int n = port_->Read(std::span(&got, 1));
+    if (n == wendrix::kReadLineError) return n;
     if (n < 0) {
       ShowReadFailed();
       return -1;
@@ -201,6 +203,9 @@ class Worker {
       if (progress_.AbortRequested()) return CutOff();
       if (!SendAndWait(burst)) return FailBoot(kStrStatusBurstFailed);
       const int n = ReadByte(answer);
+      // Bytes that arrive with framing errors at the boot rate are sent at another one: the
+      // robot's firmware answers at its own rate when the board is not in boot mode.
+      if (n == wendrix::kReadLineError) return FailBoot(kStrStatusWrongAnswer, true);
       if (n < 0 || count == kMaxBursts) return FailBoot(kStrStatusNoAnswer);
       if (n == 0) continue;
       if (answer != 0x00) return FailBoot(kStrStatusWrongAnswer, FirmwareAnswers(answer));

@@ -285,7 +285,7 @@ std::string WithCountRecord(const std::string& records) {
   std::size_t at = 0;
   while ((at = records.find("\r\nS3", at)) != std::string::npos) ++count, ++at;
   char s5[16];
-  std::snprintf(s5, sizeof s5, "S503%04zX%02X\r\n", count,
+  std::snprintf(s5, sizeof s5, "S503%04zX%02zX\r\n", count,
                 ~(3 + (count >> 8) + (count & 0xFF)) & 0xFF);
   const std::size_t end = records.rfind("S7");
   return records.substr(0, end) + s5 + records.substr(end);

@@ -189,7 +189,7 @@ TEST(SendCommand, ADamagedByteEndsTheAttemptAndTheCommandGoesAgain) {
   const std::int64_t start = b.clock.NowMs();
   EXPECT_EQ(b.rig.link.SendCommand("f M\r\n"), std::nullopt);
   EXPECT_EQ(attempts, 2);
-  EXPECT_EQ(b.handshakes, 1);  // the reconnect's, answered by a damaged byte
+  EXPECT_EQ(b.handshakes, 2);  // the connect and the reconnect, answered by a damaged byte
   EXPECT_NE(b.rig.link.Port(), nullptr);
   EXPECT_TRUE(b.rig.ui.messages.empty());
   EXPECT_LT(b.clock.NowMs() - start, 100);  // no silence waited out

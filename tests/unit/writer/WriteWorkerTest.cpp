@@ -733,6 +733,16 @@ TEST(WriteWorker, FailuresTellWhetherTheBoardWasInBootModeAndWhetherItChanged) {
        true,
        false,
        LoadResString(kStrHintNotInBootMode)},
+      {"a burst answered at another bit rate (framing errors)",
+       {},
+       [](Rig& r) {
+         r.damage = [](std::span<const std::uint8_t> written) -> std::optional<std::size_t> {
+           return IsBurst(written) ? std::optional<std::size_t>(0) : std::nullopt;
+         };
+       },
+       true,
+       false,
+       LoadResString(kStrHintNotInBootMode)},
       {"no answer to the bursts", {.bootFault = BootFault::NoAnswer}, noSetUp, false, false, ""},
       {"a burst answered with one wrong byte",
        {},
