@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -30,6 +31,7 @@
 #include "tests/support/Firmware.h"
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
+#include "writer/WriterPaths.h"
 
 extern char** environ;
 
@@ -342,6 +344,20 @@ TEST(WendrixFlash, ADamagedFirmwareIsRefusedBeforeTheBoardSeesAByte) {
   EXPECT_EQ(b.Flash(), kExitFile);
   ASSERT_EQ(b.ErrLines().size(), 1u);
   EXPECT_EQ(b.ErrLines()[0].rfind("wendrix: " + b.firmwarePath + ": line ", 0), 0u);
+  EXPECT_TRUE(b.host.BytesReceived().empty());
+}
+
+// No transfer program for real boards ships beside wendrix: the user learns how to name one.
+TEST(WendrixFlash, WithoutATransferProgramTheUserLearnsHowToNameOne) {
+  FlashBoard b;
+  ASSERT_TRUE(b.started);
+  const std::string beside = romburn::InstalledTransferProgramPath();
+  ASSERT_FALSE(std::filesystem::exists(beside));
+  EXPECT_EQ(b.Run({"flash", "--port", b.Port(), b.firmwarePath}), kExitFile);
+  EXPECT_EQ(b.ErrLines(), std::vector<std::string>{
+                              "wendrix: " + beside +
+                              ": no transfer program: none ships for real boards; name the one "
+                              "for your board with --transfer-program FILE"});
   EXPECT_TRUE(b.host.BytesReceived().empty());
 }
 
