@@ -173,7 +173,7 @@ TEST(Romburn, FailuresAreReportedAndTheWriterEnds) {
       {"hang-up in the boot phase",
        {.hangUpAfterBytes = 1},
        MessageLogLine(LoadResString(kStrTransferFailed), MessageIcon::Error, true)},
-      // The specified message, and below it what to do.
+      // The message as it always reads, and below it what to do.
       {"board not in boot mode",
        {.bootFault = wendrix::sim::BootFault::FirmwareRunning},
        MessageLogLine(LoadResString(kStrTransferFailed), MessageIcon::Error, true,

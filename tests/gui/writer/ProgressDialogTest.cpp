@@ -171,7 +171,7 @@ TEST(ProgressDialog, FollowsTheWorkerToTheEnd) {
   EXPECT_FALSE(s.presenter.shown.back().owned);
 }
 
-// The specified message stays as it is; the next step for the user comes below it.
+// The message keeps its text; the next step for the user comes below it.
 TEST(ProgressDialog, AFailureShowsItsHintBelowItsMessage) {
   Session s([](ProgressDialog&) {});
   const auto answer = s.line.onWrite;
