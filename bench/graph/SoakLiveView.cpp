@@ -29,6 +29,7 @@
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/liveview/GraphWindow.h"
 #include "terminal/liveview/LiveView.h"
 #include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"

@@ -7,7 +7,7 @@
 
 #include "platform/Clock.h"
 #include "terminal/liveview/FramePainter.h"
-#include "terminal/liveview/GraphWindow.h"
+#include "terminal/liveview/GraphView.h"
 #include "terminal/liveview/GuiRequestGate.h"
 #include "terminal/liveview/LiveViewControl.h"
 #include "terminal/liveview/LiveViewShared.h"

@@ -22,6 +22,7 @@
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/liveview/GraphWindow.h"
 #include "terminal/liveview/LiveView.h"
 #include "terminal/liveview/WriteTrack.h"
 #include "terminal/parameters/GainForm.h"

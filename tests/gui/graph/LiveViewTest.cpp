@@ -1,3 +1,4 @@
+#include "terminal/liveview/GraphWindow.h"
 #include "terminal/liveview/LiveView.h"
 
 #include <gtest/gtest.h>
