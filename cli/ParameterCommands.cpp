@@ -7,7 +7,6 @@
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
-#include "cli/Json.h"
 #include "platform/Files.h"
 #include "terminal/files/ParameterText.h"
 #include "terminal/link/SerialLink.h"
@@ -33,32 +32,48 @@ std::vector<std::pair<std::string, std::string>> KeyValues(const GainSet& gains)
   return values;
 }
 
-// The values as one JSON object; the file's numbers are JSON numbers as they stand.
-std::string ValuesJson(const GainSet& gains) {
-  JsonObject values;
-  for (const auto& [key, value] : KeyValues(gains)) values.AddRaw(key, value);
-  return values.Text();
+// A value as the parameter file writes it, as a JSON number.
+nlohmann::ordered_json JsonNumber(const std::string& value) {
+  return nlohmann::ordered_json::parse(value);
 }
 
-std::string ChangesJson(const std::vector<KeyChange>& changes, const char* beforeName,
-                        const char* afterName) {
-  std::string json = "[";
+// The values as one JSON object.
+nlohmann::ordered_json ValuesJson(const GainSet& gains) {
+  nlohmann::ordered_json values = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : KeyValues(gains)) values[key] = JsonNumber(value);
+  return values;
+}
+
+nlohmann::ordered_json ChangesJson(const std::vector<KeyChange>& changes, const char* beforeName,
+                                   const char* afterName) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::array();
   for (const KeyChange& change : changes) {
-    if (json.size() > 1) json += ",";
-    json += JsonObject()
-                .Add("key", change.key)
-                .AddRaw(beforeName, change.before)
-                .AddRaw(afterName, change.after)
-                .Text();
+    json.push_back({{"key", change.key},
+                    {beforeName, JsonNumber(change.before)},
+                    {afterName, JsonNumber(change.after)}});
   }
-  return json + "]";
+  return json;
 }
 
-// The robot on `port` for one command: connected with the handshake, closed at the end.
+// The parameter file's text with its lines ended by LF, as lines on stdout end.
+std::string WithLineFeeds(const std::string& text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c != '\r') lines += c;
+  }
+  return lines;
+}
+
+// The robot on `port` for one command: connected with the handshake, closed at the end. An
+// interruption ends the exchange in progress at once.
 class RobotSession {
  public:
   RobotSession(const std::string& port, CliEnvironment& env)
-      : port_(port), env_(env), host_(port, env.err), link_(host_, env.opener, env.clock) {}
+      : port_(port),
+        env_(env),
+        host_(port, env),
+        link_(host_, env.opener, env.clock),
+        cancel_(env.interruption.OnRequest([this] { link_.CancelReads(); })) {}
 
   // Connects; false (after the link's message) when the port or the board fails.
   bool Connect() {
@@ -68,7 +83,7 @@ class RobotSession {
   // The robot's parameter block; nothing (after a message) when it gives none.
   std::optional<ParameterImage> Read() {
     std::optional<ParameterImage> image = kolvasko::ReadParameterImage(link_);
-    if (!image) Complain(env_.err, Format(kCliReadNoReply, {port_}));
+    if (!image && !env_.interruption.Requested()) Complain(env_, Format(kCliReadNoReply, {port_}));
     return image;
   }
   // Writes `image`; false (after a message) when a step fails.
@@ -76,19 +91,20 @@ class RobotSession {
     using Step = kolvasko::ImageWriteFailure::Step;
     const auto failure = kolvasko::SendParameterImage(link_, image, [](int) {});
     if (!failure) return true;
+    if (env_.interruption.Requested()) return false;
     switch (failure->step) {
       case Step::WakeUp:
-        Complain(env_.err, Format(kCliWriteWakeUp, {port_}));
+        Complain(env_, Format(kCliWriteWakeUp, {port_}));
         break;
       case Step::EmptyLine:
-        Complain(env_.err, Format(kCliWriteEmptyLine, {port_, failure->error}));
+        Complain(env_, Format(kCliWriteEmptyLine, {port_, failure->error}));
         break;
       case Step::Block:
-        Complain(env_.err,
+        Complain(env_,
                  Format(kCliWriteBlock, {port_, std::to_string(failure->block), failure->error}));
         break;
       case Step::Closing:
-        Complain(env_.err, Format(kCliWriteClosing, {port_, failure->error}));
+        Complain(env_, Format(kCliWriteClosing, {port_, failure->error}));
         break;
     }
     return false;
@@ -99,7 +115,16 @@ class RobotSession {
   CliEnvironment& env_;
   CliLinkHost host_;
   kolvasko::SerialLink link_;
+  Interruption::Registration cancel_;
 };
+
+// The exit status of a step that failed: the interruption's when one came (after saying so),
+// else `code`.
+int Failed(CliEnvironment& env, int code, int interruptedMessage = kCliInterrupted) {
+  if (!env.interruption.Requested()) return code;
+  Complain(env, CliText(interruptedMessage));
+  return env.interruption.ExitStatus();
+}
 
 // The robot's parameter block, read over a connection of its own.
 std::optional<ParameterImage> ReadRobot(const std::string& port, CliEnvironment& env) {
@@ -110,7 +135,7 @@ std::optional<ParameterImage> ReadRobot(const std::string& port, CliEnvironment&
 
 std::optional<std::string> ReadParameterFile(const std::string& file, CliEnvironment& env) {
   std::optional<std::string> content = ReadWholeFile(file, ReadLock::None);
-  if (!content) Complain(env.err, Format(kCliFileCannotRead, {file}));
+  if (!content) Complain(env, Format(kCliFileCannotRead, {file}));
   return content;
 }
 
@@ -122,7 +147,7 @@ std::optional<ParameterImage> FileOverRobot(const std::string& file, const std::
   std::optional<ParameterImage> image = kolvasko::EncodeParameterImage(gains);
   if (!image) {
     for (const std::string& key : OutOfRangeKeys(gains))
-      Complain(env.err, Format(kCliValueOutOfRange, {file, key}));
+      Complain(env, Format(kCliValueOutOfRange, {file, key}));
   }
   return image;
 }
@@ -159,34 +184,34 @@ std::vector<std::string> OutOfRangeKeys(const GainSet& gains) {
 
 int ReadCommand(const std::string& port, const std::string& output, const CommonOptions& options,
                 CliEnvironment& env) {
+  const bool toFile = !output.empty() && output != "-";
   const std::optional<ParameterImage> image = ReadRobot(port, env);
-  if (!image) return kExitLink;
+  if (!image) return Failed(env, kExitLink);
   const GainSet gains = kolvasko::DecodeParameterImage(*image);
   const std::string text = kolvasko::FormatParameterText(gains);
-  if (!output.empty()) {
+  env.record.fields["port"] = port;
+  env.record.fields["values"] = ValuesJson(gains);
+  if (toFile) {
+    env.record.fields["file"] = output;
     if (!ReplaceFileContent(output, text)) {
-      Complain(env.err, Format(kCliFileCannotWrite, {output}));
+      Complain(env, Format(kCliFileCannotWrite, {output}));
       return kExitFile;
     }
-    if (!options.quiet && !options.json) env.err << Format(kCliSaved, {output}) << '\n';
-  }
-  if (options.json) {
-    JsonObject json;
-    json.Add("port", port).AddRaw("values", ValuesJson(gains));
-    if (!output.empty()) json.Add("file", output);
-    env.out << json.Text() << '\n';
-  } else if (output.empty()) {
-    env.out << text;
+    Note(env, options, Format(kCliSaved, {output}));
+  } else if (!options.json) {
+    env.out << WithLineFeeds(text);
   }
   return kExitDone;
 }
 
 int DiffCommand(const std::string& port, const std::string& file, const CommonOptions& options,
                 CliEnvironment& env) {
+  env.record.fields["port"] = port;
+  env.record.fields["file"] = file;
   const std::optional<std::string> content = ReadParameterFile(file, env);
   if (!content) return kExitFile;
   const std::optional<ParameterImage> robotImage = ReadRobot(port, env);
-  if (!robotImage) return kExitLink;
+  if (!robotImage) return Failed(env, kExitLink);
   const GainSet robot = kolvasko::DecodeParameterImage(*robotImage);
   const std::optional<ParameterImage> fileImage = FileOverRobot(file, *content, robot, env);
   if (!fileImage) return kExitFile;
@@ -194,15 +219,9 @@ int DiffCommand(const std::string& port, const std::string& file, const CommonOp
   // than it does are no difference.
   const std::vector<KeyChange> changes =
       ChangedKeys(robot, kolvasko::DecodeParameterImage(*fileImage));
-  if (options.json) {
-    env.out << JsonObject()
-                   .Add("port", port)
-                   .Add("file", file)
-                   .Add("equal", changes.empty())
-                   .AddRaw("differences", ChangesJson(changes, "robot", "file"))
-                   .Text()
-            << '\n';
-  } else {
+  env.record.fields["equal"] = changes.empty();
+  env.record.fields["differences"] = ChangesJson(changes, "robot", "file");
+  if (!options.json) {
     for (const KeyChange& change : changes)
       env.out << Format(kCliDiffers, {change.key, change.before, change.after}) << '\n';
   }
@@ -211,48 +230,56 @@ int DiffCommand(const std::string& port, const std::string& file, const CommonOp
 
 int WriteCommand(const std::string& port, const std::string& file, bool dryRun,
                  const CommonOptions& options, CliEnvironment& env) {
+  env.record.fields["port"] = port;
+  env.record.fields["file"] = file;
   const std::optional<std::string> content = ReadParameterFile(file, env);
   if (!content) return kExitFile;
   RobotSession robot(port, env);
-  if (!robot.Connect()) return kExitLink;
+  if (!robot.Connect()) return Failed(env, kExitLink);
   const std::optional<ParameterImage> before = robot.Read();
-  if (!before) return kExitLink;
+  if (!before) return Failed(env, kExitLink);
   const GainSet robotGains = kolvasko::DecodeParameterImage(*before);
   const std::optional<ParameterImage> image = FileOverRobot(file, *content, robotGains, env);
   if (!image) return kExitFile;
   const std::vector<KeyChange> changes =
       ChangedKeys(robotGains, kolvasko::DecodeParameterImage(*image));
 
-  JsonObject json;
-  json.Add("port", port).Add("file", file).AddRaw("changes", ChangesJson(changes, "old", "new"));
+  env.record.fields["changes"] = ChangesJson(changes, "old", "new");
   if (!options.json) {
     for (const KeyChange& change : changes)
       env.out << Format(kCliChanged, {change.key, change.before, change.after}) << '\n';
   }
   const auto finish = [&](const char* result, int code) {
-    if (options.json) env.out << json.Add("result", result).Text() << '\n';
+    env.record.fields["result"] = result;
     return code;
   };
   if (dryRun) {
-    if (!options.quiet && !options.json) env.err << CliText(kCliDryRun) << '\n';
+    Note(env, options, CliText(kCliDryRun));
     return finish("dry-run", kExitDone);
   }
   // A block that already holds the whole image is not written again.
   if (*before == *image) {
-    if (!options.quiet && !options.json) env.err << CliText(kCliNoChanges) << '\n';
+    Note(env, options, CliText(kCliNoChanges));
     return finish("unchanged", kExitDone);
   }
-  if (!robot.Write(*image)) return finish("write-failed", kExitLink);
+  if (env.interruption.Requested()) return finish("interrupted", Failed(env, kExitLink));
+  if (!robot.Write(*image)) {
+    return finish(env.interruption.Requested() ? "interrupted" : "write-failed",
+                  Failed(env, kExitLink, kCliWriteInterrupted));
+  }
   const std::optional<ParameterImage> after = robot.Read();
-  if (!after) return finish("read-back-failed", kExitLink);
+  if (!after) {
+    return finish(env.interruption.Requested() ? "interrupted" : "read-back-failed",
+                  Failed(env, kExitLink, kCliWriteInterrupted));
+  }
   for (std::size_t i = 0; i < image->size(); ++i) {
     if ((*after)[i] != (*image)[i]) {
-      Complain(env.err, Format(kCliVerifyFailed, {port, HexByte(static_cast<unsigned>(i)),
-                                                  HexByte((*after)[i]), HexByte((*image)[i])}));
+      Complain(env, Format(kCliVerifyFailed, {port, HexByte(static_cast<unsigned>(i)),
+                                              HexByte((*after)[i]), HexByte((*image)[i])}));
       return finish("verify-failed", kExitVerify);
     }
   }
-  if (!options.quiet && !options.json) env.err << CliText(kCliWritten) << '\n';
+  Note(env, options, CliText(kCliWritten));
   return finish("written", kExitDone);
 }
 

@@ -46,8 +46,10 @@ class SampleLog {
   // At most this many data rows per file (Count 0 to 65,532).
   static constexpr int kMaxRows = 65533;
 
-  // Starts a live view's log: logging when `on`, creating the file at `path`.
-  void Open(bool on, const std::string& path, const LogFileCreator& create);
+  // Starts a live view's log: logging when `on`, creating the file at `path`. The command line,
+  // which no row limit of the terminal binds, gives a limit of its own.
+  void Open(bool on, const std::string& path, const LogFileCreator& create,
+            int rowLimit = kMaxRows);
   // A frame's row (the header first); does nothing when logging is off, failed or full.
   void AppendRow(const ChannelRow& newest);
   void Close() { file_.reset(); }
@@ -55,7 +57,7 @@ class SampleLog {
   // The file could not be created or a write failed: nothing more is logged in this live view.
   bool Failed() const { return failed_; }
   // The file holds the most data rows it may: nothing more is logged in this live view.
-  bool Full() const { return rows_ >= kMaxRows; }
+  bool Full() const { return rows_ >= rowLimit_; }
   int RowsWritten() const { return rows_; }
 
  private:
@@ -63,6 +65,7 @@ class SampleLog {
   bool on_ = false;
   bool failed_ = false;
   int rows_ = 0;  // data rows written; also the next row's Count
+  int rowLimit_ = kMaxRows;
 };
 
 }  // namespace kolvasko

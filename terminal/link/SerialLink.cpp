@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #endif
 
@@ -45,17 +46,33 @@ std::string EchoText(std::string_view command) {
 
 }  // namespace
 
+DeviceAccess DeviceAccessOf(const std::string& path) {
+  DeviceAccess access;
+#ifdef _WIN32
+  // Windows gives serial ports no owner or group; a port it refuses is one in use.
+  static_cast<void>(path);
+#else
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return access;
+  access.known = true;
+  access.mode = info.st_mode & 07777u;
+  const passwd* user = getpwuid(info.st_uid);
+  access.owner = user != nullptr ? user->pw_name : std::to_string(info.st_uid);
+  const group* owner = getgrgid(info.st_gid);
+  access.group = owner != nullptr ? owner->gr_name : std::to_string(info.st_gid);
+  access.groupMayOpen = (info.st_mode & S_IRGRP) != 0 && (info.st_mode & S_IWGRP) != 0;
+#endif
+  return access;
+}
+
 std::string OwningGroupName(const std::string& path) {
 #ifdef _WIN32
-  // Windows gives serial ports no owning group; a port it refuses is one in use.
   static_cast<void>(path);
   return "";
 #else
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    if (const group* owner = getgrgid(info.st_gid); owner != nullptr) return owner->gr_name;
-  }
-  return "dialout";
+  const DeviceAccess access = DeviceAccessOf(path);
+  if (!access.known) return "dialout";
+  return access.groupMayOpen ? access.group : "";
 #endif
 }
 

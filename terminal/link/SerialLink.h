@@ -13,8 +13,20 @@
 
 namespace kolvasko {
 
-// The group that owns the device at `path`, which a user must join to open it; "dialout", the
-// usual owner of serial devices, when it cannot be found.
+// Who may open the device at `path`, as its owner and mode say.
+struct DeviceAccess {
+  bool known = false;  // false when the device cannot be looked at
+  std::string owner;   // the owning user's name
+  std::string group;   // the owning group's name
+  unsigned mode = 0;   // the permission bits
+  // The owning group may read and write it: joining that group lets a user open it.
+  bool groupMayOpen = false;
+};
+DeviceAccess DeviceAccessOf(const std::string& path);
+
+// The group a user must join to open the device at `path`: its owning group when the mode lets
+// that group read and write; empty when joining no group helps (a device only its owner may
+// use); "dialout", the usual owner of serial devices, when the device cannot be looked at.
 std::string OwningGroupName(const std::string& path);
 
 // The count of connect handshakes that met silence. One counter serves the whole process and is

@@ -1,4 +1,5 @@
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -306,7 +307,9 @@ TEST(TogglePort, FailuresToConnect) {
   }
 }
 
-TEST(TogglePort, PermissionRefusalNamesTheDeviceAndItsGroup) {
+// The group is named only when its members may read and write the device: joining the group
+// of a device only its owner may use opens nothing.
+TEST(TogglePort, PermissionRefusalNamesTheGroupThatMayOpenTheDevice) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("wendrix-link-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -315,17 +318,25 @@ TEST(TogglePort, PermissionRefusalNamesTheDeviceAndItsGroup) {
   const group* ownGroup = getgrgid(getegid());
   ASSERT_NE(ownGroup, nullptr);
 
-  VirtualClock clock;
-  FakeLine line(clock);
-  FakePortOpener opener(line);
-  opener.refused[device] = OpenError::PermissionDenied;
-  testing::TerminalRig rig(opener, clock, device);
-  rig.link.TogglePort();
-  ASSERT_EQ(rig.ui.messages.size(), 1u);
-  const std::string& text = rig.ui.messages[0].text;
-  EXPECT_EQ(text.rfind(Text(kStrPortOpenFailed), 0), 0u) << text;
-  EXPECT_NE(text.find(device), std::string::npos) << text;
-  EXPECT_NE(text.find(std::string(" ") + ownGroup->gr_name + " "), std::string::npos) << text;
+  for (const mode_t mode : {0660, 0600, 0640}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(chmod(device.c_str(), mode), 0);
+    VirtualClock clock;
+    FakeLine line(clock);
+    FakePortOpener opener(line);
+    opener.refused[device] = OpenError::PermissionDenied;
+    testing::TerminalRig rig(opener, clock, device);
+    rig.link.TogglePort();
+    ASSERT_EQ(rig.ui.messages.size(), 1u);
+    const std::string& text = rig.ui.messages[0].text;
+    EXPECT_EQ(text.rfind(Text(kStrPortOpenFailed), 0), 0u) << text;
+    if (mode == 0660) {
+      EXPECT_NE(text.find(device), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string(" ") + ownGroup->gr_name + " "), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, Text(kStrPortOpenFailed));
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 
