@@ -255,7 +255,9 @@ TEST_F(LiveWriteFixture, AWriteThatMeetsASilentRobotLeavesTheLiveViewPolling) {
   bool resubmitted = false;
   onTick = [&](int n) {
     statusAtTick.push_back(shared.Status());
-    if (n == 2) EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+    if (n == 2) {
+      EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+    }
     if (!resubmitted && silentUntil >= 0 && clock.NowMs() >= silentUntil + 100) {
       const std::optional<LiveWriteOutcome> first = writes.TakeOutcome();
       ASSERT_TRUE(first);
@@ -295,7 +297,9 @@ TEST_F(LiveWriteFixture, AWriteThatLosesTheAdapterEndsThePoller) {
     opener.refused["/dev/ttyUSB0"] = wendrix::OpenError::NotFound;
   };
   onTick = [&](int n) {
-    if (n == 2) EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+    if (n == 2) {
+      EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+    }
   };
   Poll(100);
   EXPECT_EQ(tickTimes.size(), 2u);
