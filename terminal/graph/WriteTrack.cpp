@@ -59,11 +59,14 @@ void WriteTrack::NextFrame(const std::vector<WriteEvent>& ended, SampleHistory& 
 
 void WriteTrack::LogGains(std::optional<int> rowCount) {
   if (logging_ && !unlogged_.empty()) {
-    if (!rowCount) dropped_ = true;
-    for (const GainSet& gains : unlogged_) {
-      if (!rowCount || failed_) break;
-      if (file_ == nullptr) Create();
-      if (failed_ || !file_->Write(GainsLogRow(*rowCount, gains))) failed_ = true;
+    if (!rowCount) {
+      dropped_ = true;
+    } else {
+      for (const GainSet& gains : unlogged_) {
+        if (file_ == nullptr && !failed_) Create();
+        if (failed_) break;
+        failed_ = !file_->Write(GainsLogRow(*rowCount, gains));
+      }
     }
   }
   unlogged_.clear();
