@@ -74,6 +74,10 @@ enum CliStringId : int {
   kCliFlashDone,
   kCliFlashInterrupted,
   kCliFlashInterruptedInBoot,
+  kCliMotCountMismatch,
+  kCliNoTransferProgramShipped,
+  kCliBootNotInBootMode,
+  kCliBoardHoldsPart,
 };
 
 // The text of `id`, empty when the table has none.
