@@ -74,6 +74,11 @@ void SampleLog::Open(bool on, const std::string& path, const LogFileCreator& cre
   failed_ = file_ == nullptr;
 }
 
+std::optional<int> SampleLog::LastRowCount() const {
+  if (!on_ || failed_ || Full()) return std::nullopt;
+  return rows_ > 0 ? rows_ - 1 : 0;
+}
+
 void SampleLog::AppendRow(const ChannelRow& newest) {
   if (!on_ || failed_ || Full()) return;
   // A failed header write does not stop this frame's row from being tried.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,9 @@ class SampleLog {
   // The file holds the most data rows it may: nothing more is logged in this live view.
   bool Full() const { return rows_ >= rowLimit_; }
   int RowsWritten() const { return rows_; }
+  // The Count of the last data row, for what happened after it; 0 before the first row.
+  // nullopt when no more rows are logged (logging off, failed or full).
+  std::optional<int> LastRowCount() const;
 
  private:
   std::unique_ptr<LogFile> file_;

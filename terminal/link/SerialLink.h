@@ -65,9 +65,11 @@ class SerialLink {
   // Connects (open the selected port and handshake) when closed, disconnects when open.
   void TogglePort();
   // Sends one command and waits for its echo and the prompt, reconnecting between attempts.
-  // nullopt on success, else the error text "TimeOut" or "Buffer over". An "ERROR" answer is
-  // text like any other: the attempt still ends only on the prompt after the echo, its silence
-  // limit or a full buffer, so a robot that answers everything with "ERROR" cannot hold it.
+  // nullopt on success, else the error text "TimeOut", "Buffer over" or "ERROR". An attempt ends
+  // on the prompt after the echo, its silence limit or a full buffer; a prompt after the echo
+  // with "ERROR" between them (the interpreter refused the command) ends it as failed, like a
+  // silent one, so the three attempts bound a robot that refuses everything. "ERROR" before the
+  // echo, or for a command without echo, is text like any other.
   std::optional<std::string> SendCommand(std::string_view command);
   // Opens the selected port again, without handshake (telemetry side).
   void ReopenPort();

@@ -31,7 +31,7 @@ struct ImageWriteFailure {
   };
   Step step = Step::WakeUp;
   int block = 0;
-  std::string error;  // the command exchange's error text, "TimeOut" or "Buffer over"
+  std::string error;  // the command exchange's error text: "TimeOut", "Buffer over" or "ERROR"
 };
 
 // The wire part of a write, on a connected link: the wake-up, "\r\n", the four memory writes,
