@@ -50,7 +50,7 @@ const std::string& CliText(int id) {
       {kCliExpectWholeFromTo, "a whole number from %1 to %2"},
       {kCliExpectOneOf, "one of %1"},
       {kCliRobotOutOfRange,
-       "%1: the robot holds %2=%3, which is out of range; give %2 in the file to write it"},
+       "%1: the robot holds %2=%3, which is out of range; give %4 in the file to write it"},
       {kCliDiffRobotOutOfRange, "%1: robot %2 is out of range, file has none"},
       {kCliChanged, "%1: %2 -> %3"},
       {kCliNoChanges, "no changes: the robot already holds these values"},

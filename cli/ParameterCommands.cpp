@@ -294,7 +294,7 @@ int WriteCommand(const std::string& port, const std::string& file, bool dryRun,
   const GainSet robotGains = kolvasko::DecodeParameterImage(*before);
   const FileOverRobot merged = ApplyFile(*content, robotGains);
   for (const std::string& key : merged.robotOutOfRange)
-    Complain(env.err, Format(kCliRobotOutOfRange, {port, key, RobotValue(robotGains, key)}));
+    Complain(env.err, Format(kCliRobotOutOfRange, {port, key, RobotValue(robotGains, key), key}));
   if (!merged.robotOutOfRange.empty()) return kExitFile;
   // Every value is in range now: the file's were checked on reading, the robot's just above.
   const std::optional<ParameterImage> image = kolvasko::EncodeParameterImage(merged.gains);
