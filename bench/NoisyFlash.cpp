@@ -1,9 +1,10 @@
-// Flashes a small firmware into the virtual board N times through the real serial layer while
-// the line changes random bytes in both directions, and counts the outcomes: finished with a
-// flash equal to the file, failed with a message, finished with a flash that differs (which the
-// protocol did not detect). For each of the last it tells where the flash differs and which
-// block addresses the board wrote. With --write-phase only the write phase's bytes are changed,
-// so that the boot phase (most of the bytes of a small firmware's flash) does not end most runs.
+// Flashes a firmware of 128 distinct blocks into the virtual board N times through the real
+// serial layer while the line changes random bytes in both directions, and counts the outcomes:
+// finished with a flash equal to the file, failed with a message, finished with a flash that
+// differs (which the protocol did not detect, also per million bytes changed). For each of the
+// last it tells where the flash differs and which block addresses the board wrote. With
+// --write-phase only the write phase's bytes are changed, so that the boot phase does not end
+// most runs.
 // Usage: noisy_flash N [BYTES-IN-A-MILLION] [FIRST-SEED] [--write-phase]
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "sim/PtyHost.h"
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"
+#include "tests/support/Firmware.h"
 #include "tests/support/TempDir.h"
 #include "writer/WriteWorker.h"
 
@@ -49,10 +51,10 @@ int main(int argc, char** argv) {
   const long firstSeed = argc > 3 ? std::atol(argv[3]) : 1;
   const bool writePhaseOnly = argc > 4 && std::string(argv[4]) == "--write-phase";
 
-  // Four blocks of data with an erased block between them.
-  Bytes firmware(0x280, 0xFF);
-  for (std::size_t i = 0; i < 0x180; ++i) firmware[i] = static_cast<std::uint8_t>(i * 13 + 1);
-  for (std::size_t i = 0x200; i < 0x280; ++i) firmware[i] = static_cast<std::uint8_t>(i ^ 0xA5);
+  // 16 KiB of random bytes, 128 distinct blocks with three erased among them: a block written
+  // at another address (a changed address byte) reads back as itself, and only the flash shows
+  // it.
+  const Bytes firmware = wendrix::testing::RandomFirmware(11, 0x4000, {5, 6, 77});
   wendrix::testing::TempDir dir("noisy-flash");
   const std::string program = dir.Write("write.mot", wendrix::sim::SimTransferProgramMot());
   const std::string firmwarePath =
@@ -112,6 +114,11 @@ int main(int argc, char** argv) {
   std::printf("finished, flash equal to the file:   %ld\n", equal);
   std::printf("failed with a message:               %ld\n", failed);
   std::printf("finished, flash differs from file:   %ld\n", differs);
+  const long changed = toBoard + toProgram;
+  if (changed > 0) {
+    std::printf("false successes per million bytes changed: %.0f\n",
+                1e6 * static_cast<double>(differs) / static_cast<double>(changed));
+  }
   for (const auto& [text, count] : messages) std::printf("  %5ld  %s\n", count, text.c_str());
   return differs == 0 ? 0 : 1;
 }

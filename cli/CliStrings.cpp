@@ -98,6 +98,19 @@ const std::string& CliText(int id) {
        "again"},
       {kCliFlashInterruptedInBoot,
        "interrupted before the first block: no firmware written; write it again"},
+      {kCliMotCountMismatch,
+       "%1: line %2 counts %3 data records, but the file holds %4: a record is missing or "
+       "doubled"},
+      {kCliNoTransferProgramShipped,
+       "%1: no transfer program: none ships for real boards; name the one for your board "
+       "with --transfer-program FILE"},
+      {kCliBootNotInBootMode,
+       "%1: boot mode: the board answers as the robot's own firmware: it is not in boot mode; "
+       "power it off, unplug the cable, plug it in again while holding the robot's button, "
+       "and keep the button pressed until the write ends"},
+      {kCliBoardHoldsPart,
+       "%1; the board now holds part of a firmware: put it into boot mode again and write the "
+       "firmware again"},
   };
   static const std::string empty;
   const auto it = table.find(id);

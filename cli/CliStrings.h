@@ -87,6 +87,10 @@ enum CliStringId : int {
   kCliFlashDone,
   kCliFlashInterrupted,
   kCliFlashInterruptedInBoot,
+  kCliMotCountMismatch,
+  kCliNoTransferProgramShipped,
+  kCliBootNotInBootMode,
+  kCliBoardHoldsPart,
 };
 
 // The text of `id`, empty when the table has none.

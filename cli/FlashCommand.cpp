@@ -49,6 +49,9 @@ std::string FileFailureMessage(const std::string& path, const WriteFailure& fail
       return Format(kCliMotBadChecksum, {path, line});
     case romburn::MotError::BeyondImage:
       return Format(kCliMotBeyondImage, {path, line});
+    case romburn::MotError::CountMismatch:
+      return Format(kCliMotCountMismatch, {path, line, std::to_string(failure.statedRecords),
+                                           std::to_string(failure.dataRecords)});
     case romburn::MotError::NoData:
       return Format(kCliMotNoData, {path});
     case romburn::MotError::None:
@@ -85,6 +88,10 @@ class CliProgress final : public romburn::WriterProgress {
     if (stringId == romburn::kStrStatusWriting) writeStartMs_ = env_.clock.NowMs();
     const std::optional<int> text = StatusText(stringId);
     if (text && Chatty()) env_.err << CliText(*text) << '\n';
+  }
+  // The matching is told once it runs: a port that cannot be opened never shows it.
+  void BootPortOpened() override {
+    if (Chatty()) env_.err << CliText(kCliBootPreparing) << '\n';
   }
   void SetProgress(int) override {}
   // The worker's boxes are the dialog's: their content reaches `wendrix` through Failed, and the
@@ -168,8 +175,6 @@ class CliProgress final : public romburn::WriterProgress {
 
   static std::optional<int> StatusText(int stringId) {
     switch (stringId) {
-      case romburn::kStrStatusPreparing:
-        return kCliBootPreparing;
       case romburn::kStrStatusHandshakeDone:
         return kCliBootHandshakeDone;
       case romburn::kStrStatusSendingProgram:
@@ -179,7 +184,7 @@ class CliProgress final : public romburn::WriterProgress {
       case romburn::kStrStatusWriting:
         return kCliBootWriting;
       default:
-        return std::nullopt;  // the failures, which Failed tells
+        return std::nullopt;  // the preparation (see BootPortOpened) and the failures (Failed)
     }
   }
 
@@ -194,6 +199,11 @@ class CliProgress final : public romburn::WriterProgress {
     const std::string& port = request_.port;
     switch (failure.kind) {
       case WriteFailure::Kind::TransferProgramFile:
+        // The one beside the program is missing: no transfer program for real boards ships.
+        if (request_.transferProgram.empty() &&
+            failure.fileError == romburn::MotError::CannotOpen) {
+          return Format(kCliNoTransferProgramShipped, {TransferProgramPath(request_)});
+        }
         return FileFailureMessage(TransferProgramPath(request_), failure);
       case WriteFailure::Kind::FirmwareFile:
         return FileFailureMessage(request_.firmware, failure);
@@ -203,9 +213,11 @@ class CliProgress final : public romburn::WriterProgress {
         link.port = port;
         link.openError = failure.openError;
         link.owningGroup = kolvasko::OwningGroupName(port);
-        return LinkFailureMessage(link);
+        const std::string message = LinkFailureMessage(link);
+        return failure.boardChanged ? Format(kCliBoardHoldsPart, {message}) : message;
       }
       case WriteFailure::Kind::BootPhase:
+        if (failure.firmwareAnswered) return Format(kCliBootNotInBootMode, {port});
         switch (failure.statusId) {
           case romburn::kStrStatusBurstFailed:
             return Format(kCliBootBurstFailed, {port});
@@ -224,8 +236,10 @@ class CliProgress final : public romburn::WriterProgress {
             ? Format(kCliVerifyBytes, {Hex(static_cast<unsigned>(failure.expected), 2),
                                        Hex(static_cast<unsigned>(failure.received), 2)})
             : "";
-    return Format(kCliStepFailed, {port, CliText(StepKindText(failure.stepKind)),
-                                   Hex(failure.address, 6), std::to_string(failure.step), bytes});
+    return Format(
+        kCliBoardHoldsPart,
+        {Format(kCliStepFailed, {port, CliText(StepKindText(failure.stepKind)),
+                                 Hex(failure.address, 6), std::to_string(failure.step), bytes})});
   }
 
   static int FailureCode(const WriteFailure& failure) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/LineErrorMarks.h"
+
 namespace wendrix {
 namespace {
 
@@ -109,25 +111,32 @@ class PosixSerialPort final : public SerialPort {
                                1000;
     const std::int64_t totalDeadline = start + total;
     std::size_t got = 0;
+    bool received = false;
+    bool lineError = false;
     while (got < buffer.size()) {
       std::int64_t deadline = totalDeadline;
-      if (got > 0) {
+      if (received) {
         // The gap rule: more than the interval after the last received byte ends the read.
         const std::int64_t gapDeadline = MonotonicMicros() + timeouts_.intervalMs * 1000 + 1;
         if (gapDeadline < deadline) deadline = gapDeadline;
       }
       const int w = WaitReadable(fd_, wakeFd_, deadline);
       if (w == 0) break;
-      if (w < 0) return got > 0 ? static_cast<int>(got) : -1;
+      if (w < 0) return got > 0 || lineError ? Result(got, lineError) : -1;
       const ssize_t n = read(fd_, buffer.data() + got, buffer.size() - got);
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
-        return got > 0 ? static_cast<int>(got) : -1;
+        return got > 0 || lineError ? Result(got, lineError) : -1;
       }
-      if (n == 0) return got > 0 ? static_cast<int>(got) : -1;  // end of file: hang-up
-      got += static_cast<std::size_t>(n);
+      if (n == 0) return got > 0 || lineError ? Result(got, lineError) : -1;  // end of file
+      received = true;
+      const auto raw = std::span(buffer.data() + got, static_cast<std::size_t>(n));
+      got += marks_.Decode(raw, buffer.data() + got, lineError);
+      // After a damaged byte the rest of the answer is taken and dropped with it, so that it is
+      // not read as the next one.
+      if (lineError) got = 0;
     }
-    return static_cast<int>(got);
+    return Result(got, lineError);
   }
 
   void CancelReads() override {
@@ -137,9 +146,14 @@ class PosixSerialPort final : public SerialPort {
   }
 
  private:
+  static int Result(std::size_t got, bool lineError) {
+    return lineError ? kReadLineError : static_cast<int>(got);
+  }
+
   int fd_;
   int wakeFd_;  // an eventfd polled beside the device; signalled, it ends every wait
   ReadTimeouts timeouts_;
+  LineErrorMarks marks_;  // the driver marks damaged bytes (INPCK, PARMRK)
 };
 
 OpenError ErrorFromErrno(int e) {
@@ -189,8 +203,11 @@ void RequestLowLatency(int fd) {
 termios BuildTermios(const termios& current, const LineSettings& settings) {
   termios t = current;
   cfmakeraw(&t);
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP |
-                                      IGNBRK | BRKINT | INLCR | IGNCR | ICRNL);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | IGNPAR | ISTRIP | IGNBRK | BRKINT |
+                                      INLCR | IGNCR | ICRNL);
+  // The driver marks a byte received with a parity or framing error, and a break, instead of
+  // handing it on as good: the read that meets one fails (see LineErrorMarks).
+  t.c_iflag |= INPCK | PARMRK;
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);

@@ -18,8 +18,12 @@ struct ReadTimeouts {
 
 enum class Parity { None, Even, Odd };
 
-// Everything an open applies to the line. Bytes always pass unchanged (raw 8-bit transfer);
-// a byte with a parity error is delivered as it was received.
+// What Read returns when a byte of the answer came with a parity or framing error (or a break):
+// the answer cannot be trusted, but the port stays usable.
+inline constexpr int kReadLineError = -2;
+
+// Everything an open applies to the line. Bytes pass unchanged (raw 8-bit transfer); a byte
+// received with a parity or framing error fails the read that meets it (kReadLineError).
 struct LineSettings {
   int baudRate = 115200;
   int dataBits = 8;
@@ -37,8 +41,9 @@ class SerialPort {
   // Writes every byte (no time-out); false when the device failed (for example a hang-up).
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
   // Reads up to buffer.size() bytes under the port's read time-out rule. Returns the number of
-  // bytes received, 0 when nothing came in time, or -1 when the device failed (hang-up, removed
-  // adapter): a failed read is never reported as an empty one.
+  // bytes received, 0 when nothing came in time, -1 when the device failed (hang-up, removed
+  // adapter): a failed read is never reported as an empty one; or kReadLineError when a byte
+  // came damaged: the rest of that answer (up to the read's gap or end) is taken and dropped.
   virtual int Read(std::span<std::uint8_t> buffer) = 0;
   // Makes reads stop waiting, for a stop that must not wait out a read's time-out before it
   // closes the port: a read blocked now returns at once, and so does every later one, with the

@@ -47,6 +47,18 @@ class WindowsSerialPort final : public SerialPort {
     DWORD n = 0;
     const DWORD size = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1 << 20));
     if (!Transfer(true, buffer.data(), size, n, true)) return n > 0 ? static_cast<int>(n) : -1;
+    // The driver counts a byte received with a parity or framing error, and a break, instead of
+    // marking it in the data: such a read's bytes cannot be trusted. The rest of the answer is
+    // taken (one more read, which ends at the answer's gap) and dropped with them.
+    DWORD errors = 0;
+    if (ClearCommError(port_.handle, &errors, nullptr) &&
+        (errors & (CE_RXPARITY | CE_FRAME | CE_BREAK)) != 0) {
+      std::uint8_t rest[1024];
+      DWORD dropped = 0;
+      Transfer(true, rest, sizeof rest, dropped, true);
+      ClearCommError(port_.handle, &errors, nullptr);
+      return kReadLineError;
+    }
     return static_cast<int>(n);
   }
 
@@ -184,6 +196,8 @@ OpenResult OpenWindowsSerialPort(const std::string& name, const LineSettings& se
   // A fresh open starts with empty queues: bytes that arrived for an earlier open (a reply that
   // came after a time-out) must not be read as new ones.
   PurgeComm(port.handle, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+  DWORD staleErrors = 0;
+  ClearCommError(port.handle, &staleErrors, nullptr);
   HANDLE cancelEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (cancelEvent == nullptr) return {nullptr, OpenError::Other};
   auto opened = std::make_unique<WindowsSerialPort>(port.handle, cancelEvent);

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace wendrix::sim {
+
+// The flash of the board's microcontroller: 56 KiB from address 0.
+inline constexpr std::size_t kFlashSize = 0xE000;
 
 // The memories of the virtual board that outlive a change of line settings.
 struct BoardMemory {
@@ -16,8 +20,8 @@ struct BoardMemory {
                                              0x11, 0x94, 0x80, 0x5a, 0x28, 0x04, 0x0b, 0x10,
                                              0x06, 0x0c, 0x12, 0x1e, 0x00, 0x11, 0x22, 0x33,
                                              0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb};
-  // The CPU board's flash, 1 MiB, erased.
-  std::vector<std::uint8_t> flash = std::vector<std::uint8_t>(0x100000, 0xFF);
+  // The CPU board's flash, erased.
+  std::vector<std::uint8_t> flash = std::vector<std::uint8_t>(kFlashSize, 0xFF);
   // Set by the boot ROM once it has loaded and started a transfer program: from then on the
   // board answers at 115200 baud as that program, not as the robot's firmware.
   bool transferProgramRunning = false;

@@ -54,15 +54,21 @@ class Firmware final : public BoardMode {
         telemetry_.Answer(bytes, nowMs, answer)) {
       return;
     }
+    bool unreadable = false;
     for (const std::uint8_t byte : bytes) {
       const bool lineEnd = byte == '\r' || (byte == '\n' && !afterCr_);
       afterCr_ = byte == '\r';
       if (lineEnd) {
         EndLine(nowMs, answer);
+      } else if (byte < 0x20 && byte != '\n') {
+        unreadable = true;  // no character of a command: dropped
       } else if (byte != '\n' && line_.size() < kMaxLine) {
         line_ += static_cast<char>(byte);
       }
     }
+    // Bytes that make no command (a boot-mode burst of 0x00, noise) are answered with a fresh
+    // prompt, once for what came together.
+    if (unreadable) Append(answer, "\r\n>");
     if (fault_ == FirmwareFault::NulFirst && answer.size() > start) {
       answer.insert(answer.begin() + static_cast<std::ptrdiff_t>(start), 0);
     }

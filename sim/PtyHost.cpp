@@ -102,7 +102,7 @@ void PtyHost::Deliver(std::vector<std::uint8_t>& bytes) {
   line_.ToProgram(baud, bytes);
   line_.Idle(baud, sending_.Size(), bytes);
   if (bytes.empty()) return;
-  const std::int64_t charNs = options_.lineRate ? CharTimeNs(baud) : 0;
+  const std::int64_t charNs = options_.lineRate ? CharTimeNs(board_.AnswerBaud(baud)) : 0;
   const bool faulty = line_.Faulty(baud);
   const std::int64_t ready = NowNs() + (faulty ? options_.replyLatencyMs * 1000000LL : 0);
   const std::size_t piece = faulty ? static_cast<std::size_t>(std::max(options_.chunkBytes, 0)) : 0;

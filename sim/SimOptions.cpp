@@ -30,9 +30,10 @@ const std::map<std::string, LineFault>& LineFaultNames() {
 
 const std::map<std::string, BootFault>& BootFaults() {
   static const std::map<std::string, BootFault> table = {
-      {"boot-no-answer", BootFault::NoAnswer},     {"boot-wrong-sync", BootFault::WrongSync},
-      {"boot-wrong-echo", BootFault::WrongEcho},   {"ack-ff", BootFault::AckFF},
-      {"flip-read-back", BootFault::FlipReadBack}, {"drop-read-back", BootFault::DropReadBack},
+      {"boot-no-answer", BootFault::NoAnswer},          {"boot-wrong-sync", BootFault::WrongSync},
+      {"boot-wrong-echo", BootFault::WrongEcho},        {"ack-ff", BootFault::AckFF},
+      {"flip-read-back", BootFault::FlipReadBack},      {"drop-read-back", BootFault::DropReadBack},
+      {"firmware-running", BootFault::FirmwareRunning},
   };
   return table;
 }
@@ -47,6 +48,29 @@ bool ParseLong(const std::string& text, long& out) {
   }
 }
 
+// The numeric options and the values each takes.
+struct NumberRange {
+  long low;
+  long high;
+};
+const std::map<std::string, NumberRange>& NumberOptions() {
+  constexpr long kInt = 2147483647;
+  static const std::map<std::string, NumberRange> table = {
+      {"--latency", {0, 60000}},      {"--chunk", {0, 65536}},   {"--chunk-gap", {0, 60000}},
+      {"--hang-up-after", {0, kInt}}, {"--fault-at", {0, kInt}}, {"--line-fault-baud", {0, 115200}},
+      {"--corrupt", {0, 1000000}},    {"--seed", {0, kInt}},
+  };
+  return table;
+}
+
+// The line rates the board listens at, and 0 for every rate.
+bool IsLineRate(long baud) {
+  for (const long rate : {0L, 9600L, 19200L, 38400L, 57600L, 115200L}) {
+    if (baud == rate) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string SimUsage() {
@@ -56,7 +80,7 @@ std::string SimUsage() {
       "                   [--corrupt PER-MILLION] [--seed N]\n"
       "                   [--fault NAME] [--fault-at N] [--demo-files FOLDER] [--end-with-input]\n"
       "       wendrix-sim --write-transfer-program FILE   (the transfer program it starts)\n"
-      "       wendrix-sim --version\n"
+      "       wendrix-sim --version | --help\n"
       "faults:";
   for (const auto& [name, fault] : FirmwareFaults()) usage += " " + name;
   for (const auto& [name, fault] : BootFaults()) usage += " " + name;
@@ -78,11 +102,21 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
       parsed.endWithInput = true;
     } else if (a == "--demo-files" && hasValue) {
       parsed.demoFolder = args[++i];
-    } else if ((a == "--latency" || a == "--chunk" || a == "--chunk-gap" ||
-                a == "--hang-up-after" || a == "--fault-at" || a == "--line-fault-baud" ||
-                a == "--corrupt" || a == "--seed") &&
-               hasValue && ParseLong(args[i + 1], number) && number >= 0) {
-      ++i;
+    } else if (a == "--help" || a == "-h") {
+      parsed.help = true;
+    } else if (const auto range = NumberOptions().find(a);
+               range != NumberOptions().end() && hasValue) {
+      const std::string& text = args[++i];
+      const auto [low, high] = range->second;
+      if (!ParseLong(text, number) || number < low || number > high ||
+          (a == "--line-fault-baud" && !IsLineRate(number))) {
+        parsed.error =
+            a + ": " + text + " is out of range (" +
+            (a == "--line-fault-baud" ? std::string("9600, 19200, 38400, 57600 or 115200")
+                                      : std::to_string(low) + " to " + std::to_string(high)) +
+            ")";
+        return parsed;
+      }
       if (a == "--latency") o.replyLatencyMs = static_cast<int>(number);
       if (a == "--chunk") o.chunkBytes = static_cast<int>(number);
       if (a == "--chunk-gap") o.chunkGapMs = static_cast<int>(number);

@@ -29,6 +29,9 @@ enum class BootFault {
   AckFF,         // acknowledges a block with 0xFF
   FlipReadBack,  // flips one bit of read-back byte `faultAt` (counted over the whole write)
   DropReadBack,  // leaves out read-back byte `faultAt`
+  // The board was not put into boot mode: the robot's firmware answers at every rate, as its
+  // own interpreter does, and no boot ROM ever listens.
+  FirmwareRunning,
 };
 
 // Misbehaviours of the serial line itself, whichever of the board's behaviours answers.
@@ -68,6 +71,7 @@ struct ParsedOptions {
   // Stops when standard input ends: a program that starts the board with a pipe as its input
   // takes it down with itself, however that program ends.
   bool endWithInput = false;
+  bool help = false;  // --help: the usage on standard output
   std::string error;
 };
 ParsedOptions ParseSimOptions(const std::vector<std::string>& args);

@@ -9,7 +9,8 @@ namespace {
 using namespace wendrix::boot;
 
 // The transfer program at 115200 baud: block write (0x55, the address in three bytes low byte
-// first, 128 bytes; acknowledged with 0xAA), read-back of the last block (0x56; two header
+// first, 128 bytes; acknowledged with 0xAA, refused with 0xFF outside the flash or off a block
+// boundary), read-back of the last block (0x56; two header
 // bytes and the 128 bytes from the flash) and confirm (0x57; answered with 0xAA).
 class TransferProgram final : public BoardMode {
  public:
@@ -51,13 +52,17 @@ class TransferProgram final : public BoardMode {
     }
   }
 
+  // A block outside the flash or not on a block boundary cannot be written: it is refused, never
+  // acknowledged unwritten.
   void WriteBlock(std::vector<std::uint8_t>& answer) {
     state_ = State::Command;
-    if (address_ + kBlockSize <= memory_.flash.size()) {
-      std::copy(data_.begin(), data_.end(), memory_.flash.begin() + static_cast<long>(address_));
-      memory_.blockWrites.push_back(static_cast<std::uint32_t>(address_));
-      lastBlock_ = address_;
+    if (address_ % kBlockSize != 0 || address_ + kBlockSize > memory_.flash.size()) {
+      answer.push_back(kRefused);
+      return;
     }
+    std::copy(data_.begin(), data_.end(), memory_.flash.begin() + static_cast<long>(address_));
+    memory_.blockWrites.push_back(static_cast<std::uint32_t>(address_));
+    lastBlock_ = address_;
     answer.push_back(options_.bootFault == BootFault::AckFF ? kRefused : kAcknowledge);
   }
 

@@ -5,11 +5,13 @@
 namespace wendrix::sim {
 
 VirtualBoard::VirtualBoard(const SimOptions& options)
-    : firmware_(MakeFirmware(memory_, options)),
+    : firmwareOnly_(options.bootFault == BootFault::FirmwareRunning),
+      firmware_(MakeFirmware(memory_, options)),
       bootRom_(MakeBootRom(memory_, options)),
       transferProgram_(MakeTransferProgram(memory_, options)) {}
 
 BoardMode& VirtualBoard::ModeFor(int baudRate) {
+  if (firmwareOnly_) return *firmware_;
   if (baudRate == boot::kBootBaudRate) return *bootRom_;
   return memory_.transferProgramRunning ? *transferProgram_ : *firmware_;
 }
@@ -23,6 +25,10 @@ void VirtualBoard::Receive(int baudRate, std::span<const std::uint8_t> bytes, st
 void VirtualBoard::Idle(int baudRate, std::int64_t nowMs, std::vector<std::uint8_t>& answer) {
   std::lock_guard lock(mutex_);
   ModeFor(baudRate).Idle(nowMs, answer);
+}
+
+int VirtualBoard::AnswerBaud(int baudRate) const {
+  return firmwareOnly_ ? boot::kWriteBaudRate : baudRate;
 }
 
 std::array<std::uint8_t, 32> VirtualBoard::Parameters() const {

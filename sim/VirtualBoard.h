@@ -23,6 +23,9 @@ class VirtualBoard {
   void Receive(int baudRate, std::span<const std::uint8_t> bytes, std::int64_t nowMs,
                std::vector<std::uint8_t>& answer);
   void Idle(int baudRate, std::int64_t nowMs, std::vector<std::uint8_t>& answer);
+  // The rate at which the board answers a program talking at `baudRate`: the same, except for a
+  // board left running its firmware, which keeps its own.
+  int AnswerBaud(int baudRate) const;
 
   // Copies of the board's memories, for tests and demos.
   std::array<std::uint8_t, 32> Parameters() const;
@@ -35,6 +38,7 @@ class VirtualBoard {
   BoardMode& ModeFor(int baudRate);
 
   mutable std::mutex mutex_;
+  const bool firmwareOnly_;  // not in boot mode: the firmware answers at every rate
   BoardMemory memory_;
   std::unique_ptr<BoardMode> firmware_;
   std::unique_ptr<BoardMode> bootRom_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,14 +44,24 @@ int main(int argc, char** argv) {
   // For trying romburn by hand: the transfer program this board starts, as an S-record file
   // (for romburn's --transfer-program, and only with this board's port).
   if (argc == 3 && std::string(argv[1]) == "--write-transfer-program") {
+    errno = 0;
     std::FILE* file = std::fopen(argv[2], "wb");
     const std::string text = SimTransferProgramMot();
-    const bool written =
-        file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (file != nullptr && std::fclose(file) != 0) return 1;
-    return written ? 0 : 1;
+    bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int error = errno;
+    if (file != nullptr && std::fclose(file) != 0) written = false;
+    if (!written) {
+      std::fprintf(stderr, "wendrix-sim: cannot write %s: %s\n", argv[2],
+                   std::strerror(error != 0 ? error : errno));
+      return 1;
+    }
+    return 0;
   }
   const ParsedOptions parsed = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (parsed.help) {
+    std::printf("%s", SimUsage().c_str());
+    return 0;
+  }
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), SimUsage().c_str());
     return 2;

@@ -458,5 +458,21 @@ Put the CPU board into boot mode again, then write the firmware again.</translat
         <source>中断</source>
         <translation>Abort</translation>
     </message>
+    <message>
+        <source>実機用の書き換えプログラム write.mot は同梱されていません。CPUボードに合う書き換えプログラムを romburn と同じフォルダに write.mot として置くか、--transfer-program FILE で指定してください。</source>
+        <translation>No transfer program write.mot ships for real boards. Put the one for your CPU board beside romburn as write.mot, or name it with --transfer-program FILE.</translation>
+    </message>
+    <message>
+        <source>CPUボードには書きかけのファームウェアが残っています。もう一度ブートモードにしてから、ファームウェアを書き直してください。</source>
+        <translation>The CPU board now holds part of a firmware. Put it into boot mode again and write the firmware again.</translation>
+    </message>
+    <message>
+        <source>CPUボードはブートモードになっていません（ロボットのファームウェアが応答しました）。電源をOFFにして通信ケーブルを取り外し、ロボット本体のボタンを押しながら再び接続してください。</source>
+        <translation>The CPU board is not in boot mode (the robot's firmware answered). Power it off, unplug the cable, and plug it in again while holding the robot's button.</translation>
+    </message>
+    <message>
+        <source>S5/S6 レコードが数えるデータレコードは %1 件ですが、ファイルのデータレコードは %2 件です。レコードが欠けているか重複しています。</source>
+        <translation>The S5/S6 record counts %1 data records, but the file holds %2: a record is missing or doubled.</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "look/Icons.h"
 #include "writer/ProgressDialog.h"
@@ -13,9 +14,11 @@
 
 namespace romburn {
 
-void BoxPresenter::Show(QWidget* owner, const std::string& text, MessageIcon icon) {
+void BoxPresenter::Show(QWidget* owner, const std::string& text, MessageIcon icon,
+                        const std::string& detail) {
   QMessageBox box(wendrix::BoxIcon(icon), QString::fromStdString(LoadResString(kStrCaption)),
                   QString::fromStdString(text), QMessageBox::Ok, owner);
+  if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
   box.exec();
 }
 
@@ -61,14 +64,17 @@ void DialogProgress::SetProgress(int position) {
 }
 
 void DialogProgress::ShowMessage(const std::string& text, MessageIcon icon, MessageOwner owner) {
+  const std::string detail = std::exchange(hint_, {});
   RunOnThreadOf(*this, [&] {
     QWidget* parent = nullptr;
     if (owner == MessageOwner::Dialog && dialog_ != nullptr && dialog_->isVisible()) {
       parent = dialog_;
     }
-    presenter_.Show(parent, text, icon);
+    presenter_.Show(parent, text, icon, detail);
   });
 }
+
+void DialogProgress::Failed(const WriteFailure& failure) { hint_ = FailureHint(failure); }
 
 void DialogProgress::EndDialog() {
   RunOnThreadOf(*this, [this] {

@@ -22,14 +22,17 @@ void RunOnThreadOf(QObject& context, const std::function<void()>& action);
 class MessagePresenter {
  public:
   virtual ~MessagePresenter() = default;
-  // `owner` is null for a box owned by no window. Returns when the box has been closed.
-  virtual void Show(QWidget* owner, const std::string& text, MessageIcon icon) = 0;
+  // `owner` is null for a box owned by no window. `detail`, when not empty, is shown below the
+  // text, which stays as it is. Returns when the box has been closed.
+  virtual void Show(QWidget* owner, const std::string& text, MessageIcon icon,
+                    const std::string& detail) = 0;
 };
 
 // QMessageBox, for users.
 class BoxPresenter final : public MessagePresenter {
  public:
-  void Show(QWidget* owner, const std::string& text, MessageIcon icon) override;
+  void Show(QWidget* owner, const std::string& text, MessageIcon icon,
+            const std::string& detail) override;
 };
 
 // The worker's view of the progress dialog: every call is carried out on the dialog's thread
@@ -47,6 +50,8 @@ class DialogProgress final : public QObject, public WriterProgress {
   void ShowMessage(const std::string& text, MessageIcon icon, MessageOwner owner) override;
   void EndDialog() override;
   bool AbortRequested() override { return abortRequest_; }
+  // The failure's hint goes below the message that follows (see FailureHint).
+  void Failed(const WriteFailure& failure) override;
 
   // Called by the worker as its last act.
   void MarkFinished();
@@ -60,6 +65,7 @@ class DialogProgress final : public QObject, public WriterProgress {
   MessagePresenter& presenter_;
   std::atomic<bool>& abortRequest_;
   std::atomic<bool> finished_{false};
+  std::string hint_;  // worker thread only: the detail of the next box
 };
 
 }  // namespace romburn

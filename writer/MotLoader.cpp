@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -76,6 +77,10 @@ std::string DecodeText(std::span<const std::uint8_t> bytes) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// What may stand behind the last record: line ends, blanks and the end-of-file padding of DOS
+// editors and tools (Ctrl-Z, NUL bytes).
+bool IsTrailing(char c) { return IsBlank(c) || c == '\r' || c == '\n' || c == '\x1A' || c == '\0'; }
+
 class Loader {
  public:
   Loader() : work_(kMaxImageSize, 0xFF) {}
@@ -85,15 +90,16 @@ class Loader {
     const std::size_t addressBytes = line.size() >= 2 && line[0] == 'S' ? AddressBytes(line[1]) : 0;
     if (addressBytes == 0) return MotError::NotARecord;
     const bool data = line[1] >= '1' && line[1] <= '3';
+    const bool count = line[1] == '5' || line[1] == '6';
     if (line.size() < 4) return MotError::ShortLine;
-    int count = 0;
-    if (!Byte(line, 2, count)) return MotError::Malformed;
-    const std::size_t k = static_cast<std::size_t>(count);
+    int byteCount = 0;
+    if (!Byte(line, 2, byteCount)) return MotError::Malformed;
+    const std::size_t k = static_cast<std::size_t>(byteCount);
     if (k < addressBytes + 1) return MotError::BadCount;
     if (line.size() < 4 + 2 * k) return MotError::ShortLine;
     if (line.size() > 4 + 2 * k) return MotError::BadCount;
 
-    unsigned sum = static_cast<unsigned>(count);
+    unsigned sum = static_cast<unsigned>(byteCount);
     std::size_t address = 0;
     for (std::size_t i = 0; i < addressBytes; ++i) {
       int b = 0;
@@ -117,8 +123,14 @@ class Loader {
     if (!Byte(line, at, checksum)) return MotError::Malformed;
     if (((~sum) & 0xFF) != static_cast<unsigned>(checksum)) return MotError::BadChecksum;
     if (data && fieldBytes > 0) end_ = std::max(end_, address + fieldBytes);
+    if (data) ++dataRecords_;
+    if (count) statedRecords_ = address;  // the count stands in the address field
     return MotError::None;
   }
+
+  std::size_t DataRecords() const { return dataRecords_; }
+  // The data records the last S5/S6 record states; nothing when the file has none.
+  std::optional<std::size_t> StatedRecords() const { return statedRecords_; }
 
   FirmwareImage TakeImage() {
     work_.resize(end_);
@@ -158,16 +170,20 @@ class Loader {
 
   std::vector<std::uint8_t> work_;
   std::size_t end_ = 0;
+  std::size_t dataRecords_ = 0;
+  std::optional<std::size_t> statedRecords_;
 };
 
 }  // namespace
 
 MotLoadResult ParseMotText(std::span<const std::uint8_t> fileBytes) {
-  const std::string text = DecodeText(fileBytes);
+  std::string text = DecodeText(fileBytes);
+  while (!text.empty() && IsTrailing(text.back())) text.pop_back();
   Loader loader;
   MotLoadResult result;
   std::size_t start = 0;
   std::size_t lineNumber = 0;
+  std::size_t countLine = 0;
   while (start < text.size()) {
     // CR, LF and CR LF each end a line.
     std::size_t end = text.find_first_of("\r\n", start);
@@ -183,6 +199,16 @@ MotLoadResult ParseMotText(std::span<const std::uint8_t> fileBytes) {
       result.line = lineNumber;
       return result;
     }
+    if (line[1] == '5' || line[1] == '6') countLine = lineNumber;
+  }
+  // A count that disagrees means a record went missing (or one too many came in): the file
+  // would be written with a hole where the lost record's bytes belong.
+  if (const auto stated = loader.StatedRecords(); stated && *stated != loader.DataRecords()) {
+    result.error = MotError::CountMismatch;
+    result.line = countLine;
+    result.statedRecords = *stated;
+    result.dataRecords = loader.DataRecords();
+    return result;
   }
   result.image = loader.TakeImage();
   if (result.image.bytes.empty()) result.error = MotError::NoData;
@@ -191,7 +217,11 @@ MotLoadResult ParseMotText(std::span<const std::uint8_t> fileBytes) {
 
 MotLoadResult LoadMotFile(const std::string& path) {
   const auto content = wendrix::ReadWholeFile(path, wendrix::ReadLock::None);
-  if (!content) return {MotError::CannotOpen, 0, {}};
+  if (!content) {
+    MotLoadResult failed;
+    failed.error = MotError::CannotOpen;
+    return failed;
+  }
   return ParseMotText(
       std::span(reinterpret_cast<const std::uint8_t*>(content->data()), content->size()));
 }

@@ -37,6 +37,8 @@ WriteFailure FileFailure(WriteFailure::Kind kind, const MotLoadResult& loaded) {
   failure.kind = kind;
   failure.fileError = loaded.error;
   failure.fileLine = loaded.line;
+  failure.statedRecords = loaded.statedRecords;
+  failure.dataRecords = loaded.dataRecords;
   return failure;
 }
 
@@ -68,6 +70,7 @@ class Worker {
     if (progress_.AbortRequested()) return WriteOutcome::CutOff;
     progress_.SetStatus(kStrStatusPreparing);
     if (!OpenPort(WriterSetting::Boot)) return WriteOutcome::Failed;
+    progress_.BootPortOpened();
     if (const auto outcome = BootPhase(program.image.bytes)) return *outcome;
     return WritePhase(std::move(firmware.image.bytes));
   }
@@ -79,6 +82,7 @@ class Worker {
       WriteFailure failure;
       failure.kind = WriteFailure::Kind::PortOpen;
       failure.openError = opened.error;
+      failure.boardChanged = setting == WriterSetting::Write;
       progress_.Failed(failure);
       progress_.ShowMessage(LoadResString(kStrPortOpenFailed), MessageIcon::Error,
                             MessageOwner::Dialog);
@@ -109,12 +113,13 @@ class Worker {
 
   // Ends the boot phase on a failure: the status, message 229, the port closed, the dialog
   // ended. When the user has closed the dialog meanwhile, the writer is ending: nothing is shown.
-  WriteOutcome FailBoot(int statusId) {
+  WriteOutcome FailBoot(int statusId, bool firmwareAnswered = false) {
     if (progress_.AbortRequested()) return CutOff();
     progress_.SetStatus(statusId);
     WriteFailure failure;
     failure.kind = WriteFailure::Kind::BootPhase;
     failure.statusId = statusId;
+    failure.firmwareAnswered = firmwareAnswered;
     progress_.Failed(failure);
     progress_.ShowMessage(LoadResString(kStrTransferFailed), MessageIcon::Error,
                           MessageOwner::Dialog);
@@ -139,11 +144,13 @@ class Worker {
     progress_.ShowMessage(ReadFailedText(job_.portName), MessageIcon::Error, MessageOwner::Dialog);
   }
 
-  // One read of one byte: 1 with `byte` set, 0 (byte set to 0x00) when nothing came, -1 when
-  // the read failed (after its box, byte unchanged).
+  // One read of one byte: 1 with `byte` set, 0 (byte set to 0x00) when nothing came,
+  // kReadLineError when it came damaged, -1 when the read failed (after its box, byte
+  // unchanged).
   int ReadByte(std::uint8_t& byte) {
     std::uint8_t got = 0;
     const int n = port_->Read(std::span(&got, 1));
+    if (n == wendrix::kReadLineError) return n;
     if (n < 0) {
       ShowReadFailed();
       return -1;
@@ -171,6 +178,20 @@ class Worker {
     return kRefused;
   }
 
+  // After a wrong answer `first` in the boot phase: whether it and what follows it look like the
+  // robot's own firmware (its command interpreter answers text and its ">" prompt), which
+  // means the board was not put into boot mode. The boot ROM answers single bytes only.
+  bool FirmwareAnswers(std::uint8_t first) {
+    std::array<std::uint8_t, 64> rest{};
+    const int got = port_->Read(rest);
+    std::vector<std::uint8_t> answer{first};
+    if (got > 0) answer.insert(answer.end(), rest.begin(), rest.begin() + got);
+    const bool prompt = std::find(answer.begin(), answer.end(), '>') != answer.end();
+    const bool lineEnd = std::find(answer.begin(), answer.end(), '\n') != answer.end() ||
+                         std::find(answer.begin(), answer.end(), '\r') != answer.end();
+    return prompt || (lineEnd && answer.size() > 1);
+  }
+
   // Returns the outcome when the boot phase ended the write, nothing when the transfer program
   // is running.
   std::optional<WriteOutcome> BootPhase(const std::vector<std::uint8_t>& program) {
@@ -182,9 +203,12 @@ class Worker {
       if (progress_.AbortRequested()) return CutOff();
       if (!SendAndWait(burst)) return FailBoot(kStrStatusBurstFailed);
       const int n = ReadByte(answer);
+      // Bytes that arrive with framing errors at the boot rate are sent at another one: the
+      // robot's firmware answers at its own rate when the board is not in boot mode.
+      if (n == wendrix::kReadLineError) return FailBoot(kStrStatusWrongAnswer, true);
       if (n < 0 || count == kMaxBursts) return FailBoot(kStrStatusNoAnswer);
       if (n == 0) continue;
-      if (answer != 0x00) return FailBoot(kStrStatusWrongAnswer);
+      if (answer != 0x00) return FailBoot(kStrStatusWrongAnswer, FirmwareAnswers(answer));
       break;
     }
 
@@ -197,7 +221,9 @@ class Worker {
         return FailBoot(kStrStatusWrongAnswer);
       }
     }
-    if (answer != kSyncAnswer) return FailBoot(kStrStatusWrongAnswer);
+    if (answer != kSyncAnswer) {
+      return FailBoot(kStrStatusWrongAnswer, answer != kRefused && FirmwareAnswers(answer));
+    }
     progress_.SetStatus(kStrStatusHandshakeDone);
 
     // The transfer program: its size high byte first, each echoed, then the program itself,
@@ -315,7 +341,8 @@ class Worker {
     return std::nullopt;
   }
 
-  WriteOutcome ReportStepError(const WriteFailure& e) {
+  WriteOutcome ReportStepError(WriteFailure e) {
+    e.boardChanged = true;
     progress_.Failed(e);
     progress_.ShowMessage(StepErrorText(e.stepKind, e.address, e.step, e.expected, e.received),
                           MessageIcon::Error, MessageOwner::Dialog);

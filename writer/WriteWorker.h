@@ -27,6 +27,15 @@ struct WriteFailure {
   std::size_t fileLine = 0;
   wendrix::OpenError openError = wendrix::OpenError::None;
   int statusId = 0;
+  // BootPhase: the board answered as the robot's own firmware does (text, a prompt): it was
+  // not put into boot mode.
+  bool firmwareAnswered = false;
+  // The transfer program had started, which erases the flash: the board now holds at most part
+  // of a firmware and must be written again through boot mode.
+  bool boardChanged = false;
+  // File: the S5/S6 count and the data records the file holds (MotError::CountMismatch).
+  std::size_t statedRecords = 0;
+  std::size_t dataRecords = 0;
   // Block: the step (1 to 14) and its kind (string 231, 232 or 233); the block's address, or for
   // a verify error the differing byte's, with the byte written and the byte read back.
   int step = 0;
@@ -52,6 +61,8 @@ class WriterProgress {
   virtual void BlockDone(std::size_t /*address*/, std::size_t /*end*/, bool /*written*/) {}
   // The write failed; told before the failure's message is shown.
   virtual void Failed(const WriteFailure& /*failure*/) {}
+  // The port is open at the boot setting and the bit-rate matching begins.
+  virtual void BootPortOpened() {}
 };
 
 // The two line settings of the writer's port.

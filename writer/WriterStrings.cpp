@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "platform/Translation.h"
+#include "writer/WriteWorker.h"
 
 namespace romburn {
 
@@ -54,6 +56,24 @@ const std::string& LoadResString(int id) {
       {kStrKindReceive, WENDRIX_TEXT("romburn", "受信")},
       {kStrKindSend, WENDRIX_TEXT("romburn", "送信")},
       {kStrKindVerify, WENDRIX_TEXT("romburn", "ベリファイ")},
+      {kStrHintNoTransferProgram,
+       WENDRIX_TEXT("romburn",
+                    "実機用の書き換えプログラム write.mot は同梱されていません。"
+                    "CPUボードに合う書き換えプログラムを romburn と同じフォルダに write.mot "
+                    "として置くか、--transfer-program FILE で指定してください。")},
+      {kStrHintRewriteInBootMode,
+       WENDRIX_TEXT("romburn",
+                    "CPUボードには書きかけのファームウェアが残っています。"
+                    "もう一度ブートモードにしてから、ファームウェアを書き直してください。")},
+      {kStrHintNotInBootMode,
+       WENDRIX_TEXT("romburn",
+                    "CPUボードはブートモードになっていません（ロボットのファームウェアが応答"
+                    "しました）。電源をOFFにして通信ケーブルを取り外し、ロボット本体のボタンを"
+                    "押しながら再び接続してください。")},
+      {kStrHintRecordCount, WENDRIX_TEXT("romburn",
+                                         "S5/S6 レコードが数えるデータレコードは %1 件ですが、"
+                                         "ファイルのデータレコードは %2 件です。"
+                                         "レコードが欠けているか重複しています。")},
   };
   static const std::string none;
   const auto it = table.find(id);
@@ -68,6 +88,26 @@ std::string ReadFailedText(const std::string& portName) {
              "romburn",
              " からの読み込みに失敗しました。\r\nCPUボードをもう一度ブートモードにしてから、"
              "ファームウェアを書き直してください。"));
+}
+
+std::string FailureHint(const WriteFailure& failure) {
+  if (failure.boardChanged) return LoadResString(kStrHintRewriteInBootMode);
+  if (failure.firmwareAnswered) return LoadResString(kStrHintNotInBootMode);
+  if (failure.kind == WriteFailure::Kind::TransferProgramFile &&
+      failure.fileError == MotError::CannotOpen) {
+    return LoadResString(kStrHintNoTransferProgram);
+  }
+  if (failure.fileError == MotError::CountMismatch) {
+    std::string text = LoadResString(kStrHintRecordCount);
+    for (const auto& [marker, value] :
+         {std::pair{"%1", failure.statedRecords}, std::pair{"%2", failure.dataRecords}}) {
+      if (const auto at = text.find(marker); at != std::string::npos) {
+        text.replace(at, 2, std::to_string(value));
+      }
+    }
+    return text;
+  }
+  return {};
 }
 
 std::string StepErrorText(int kindId, unsigned address, int step, int expected, int received) {

@@ -31,6 +31,11 @@ enum StringId : int {
   kStrKindReceive = 231,
   kStrKindSend = 232,
   kStrKindVerify = 233,
+  // Hints shown below a failure's message (its detail), telling the next step.
+  kStrHintNoTransferProgram = 240,
+  kStrHintRewriteInBootMode = 241,
+  kStrHintNotInBootMode = 242,
+  kStrHintRecordCount = 243,
 };
 
 // The text of `id`, empty when the table has none. The texts live as long as the program.
@@ -48,6 +53,12 @@ const std::string& Text(const char* japanese);
 
 // The box shown when a read from the port fails in the boot phase; it names the port.
 std::string ReadFailedText(const std::string& portName);
+
+struct WriteFailure;
+
+// The next step for the user after `failure`, shown below its message; empty when the message
+// says all there is.
+std::string FailureHint(const WriteFailure& failure);
 
 // Message 230 for a failed step of a block: the kind's text, the address, the step and, for a
 // verify error, the expected and the received byte.

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<MessagePresenter> presenter = MakePresenter();
 
   if (!command.hasCom) {
-    presenter->Show(nullptr, Text(kNoPortText), MessageIcon::None);
+    presenter->Show(nullptr, Text(kNoPortText), MessageIcon::None, {});
     return 0;
   }
 

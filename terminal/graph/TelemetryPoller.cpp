@@ -11,13 +11,13 @@ namespace {
 constexpr std::int64_t kTickPeriodMs = 20;
 
 // One write of the request, one read of the reply. The number of bytes received; 0 when
-// nothing came or the device failed.
+// nothing came or the device failed; kReadLineError when a byte of the reply came damaged.
 int Exchange(wendrix::SerialPort& port, std::string_view request,
              std::array<std::uint8_t, kReceiveBufferSize>& buffer) {
   if (!request.empty()) port.Write(request);
   buffer.fill(0);
   const int received = port.Read(buffer);
-  return received > 0 ? received : 0;
+  return received > 0 || received == wendrix::kReadLineError ? received : 0;
 }
 
 // A read that brought nothing: status 118, then the port closed and opened again. Once the live
@@ -46,6 +46,8 @@ void UsbSteps(PollerContext& context, wendrix::SerialPort& port, ReceiveBuffer& 
       HandleSilence(context, false);
       return;
     }
+    // A damaged reply is dropped: its values keep what the last good reply gave.
+    if (received == wendrix::kReadLineError) continue;
     context.shared.SetStatus("OK");
     ParseUsbReply(std::span(buffer.data(), static_cast<std::size_t>(received)), context.latest);
   }
@@ -57,6 +59,7 @@ void InfraredStep(PollerContext& context, wendrix::SerialPort& port, ReceiveBuff
     HandleSilence(context, true);
     return;
   }
+  if (received == wendrix::kReadLineError) return;  // dropped, as a damaged USB reply
   context.shared.SetStatus("OK");
   ParseInfraredReply(std::span(buffer.data(), static_cast<std::size_t>(received)), context.latest);
 }

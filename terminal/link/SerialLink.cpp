@@ -147,8 +147,10 @@ void SerialLink::TogglePort() {
   for (;;) {
     port_->Write("\r\n\r\n");
     std::array<std::uint8_t, kBufferSize> reply{};
-    // Any byte at all means the interpreter is awake; a failed device counts as silence.
-    if (port_->Read(reply) > 0) {
+    // Any byte at all means the interpreter is awake, a damaged one too; a failed device counts
+    // as silence.
+    const int got = port_->Read(reply);
+    if (got > 0 || got == wendrix::kReadLineError) {
       host_->EnableOperationControls(true);
       host_->ShowFormValues();
       return;
@@ -180,6 +182,9 @@ std::optional<std::string> SerialLink::SendCommand(std::string_view command) {
       std::uint8_t byte = 0;
       const int got = port_ ? port_->Read(std::span(&byte, 1)) : 0;
       const bool overLimit = clock_.NowMs() - attemptStart >= kAttemptLimitMs;
+      // A byte that came damaged spoils the reply: the attempt ends as one that timed out and
+      // the command goes again after a reconnect, as for a garbled reply.
+      if (got == wendrix::kReadLineError) break;
       if (got <= 0) {
         timedOut = ++idle > kMaxEmptyReads || overLimit;
         continue;

@@ -17,6 +17,11 @@ void FakeLine::Send(std::string_view text, std::int64_t delayMs, std::int64_t ga
   Send(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), delayMs, gapMs);
 }
 
+void FakeLine::SendDamaged(std::uint8_t byte, std::int64_t delayMs) {
+  Send(std::span(&byte, 1), delayMs);
+  incoming_.back().damaged = true;
+}
+
 std::int64_t FakeLine::LeftAtMs(std::size_t index) const {
   const std::int64_t us = lastWriteStartUs_ + static_cast<std::int64_t>(index + 1) * byteTimeUs;
   return (us + 999) / 1000;
@@ -44,17 +49,19 @@ int FakeSerialPort::Read(std::span<std::uint8_t> buffer) {
   const std::int64_t deadline = clock.NowMs() + timeouts_.constantMs +
                                 timeouts_.multiplierMs * static_cast<std::int64_t>(buffer.size());
   std::size_t got = 0;
+  bool received = false;
+  bool damaged = false;
   std::int64_t lastByteAt = 0;
   auto& incoming = line_.incoming_;
   while (got < buffer.size()) {
     if (cancelled_) break;
     const std::int64_t gapEnd = lastByteAt + timeouts_.intervalMs;
     if (incoming.empty()) {
-      clock.AdvanceTo(got > 0 && gapEnd < deadline ? gapEnd : deadline);
+      clock.AdvanceTo(received && gapEnd < deadline ? gapEnd : deadline);
       break;
     }
     const std::int64_t at = incoming.front().atMs;
-    if (got > 0 && at > gapEnd) {  // more than the interval after the last byte
+    if (received && at > gapEnd) {  // more than the interval after the last byte
       clock.AdvanceTo(gapEnd);
       break;
     }
@@ -63,11 +70,14 @@ int FakeSerialPort::Read(std::span<std::uint8_t> buffer) {
       break;
     }
     clock.AdvanceTo(at);
-    buffer[got++] = incoming.front().byte;
+    received = true;
+    damaged = damaged || incoming.front().damaged;
+    // After a damaged byte the rest of the answer is taken and dropped with it.
+    if (!damaged) buffer[got++] = incoming.front().byte;
     incoming.pop_front();
     lastByteAt = clock.NowMs();
   }
-  return static_cast<int>(got);
+  return damaged ? kReadLineError : static_cast<int>(got);
 }
 
 bool FakeSerialPort::Drain() {

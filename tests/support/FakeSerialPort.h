@@ -25,6 +25,8 @@ class FakeLine {
   // Queues bytes for the program: the first arrives `delayMs` from now, each next `gapMs` later.
   void Send(std::span<const std::uint8_t> bytes, std::int64_t delayMs = 0, std::int64_t gapMs = 0);
   void Send(std::string_view text, std::int64_t delayMs = 0, std::int64_t gapMs = 0);
+  // Queues one byte that arrives with a parity or framing error, as the driver reports it.
+  void SendDamaged(std::uint8_t byte, std::int64_t delayMs = 0);
   // The adapter is pulled out: reads and writes of every open port fail from now on.
   void HangUp() { hungUp_ = true; }
 
@@ -50,6 +52,7 @@ class FakeLine {
   struct Arrival {
     std::int64_t atMs;
     std::uint8_t byte;
+    bool damaged = false;
   };
   VirtualClock& clock_;
   std::deque<Arrival> incoming_;
@@ -64,7 +67,8 @@ class FakeSerialPort final : public SerialPort {
   FakeSerialPort(FakeLine& line, ReadTimeouts timeouts);
   ~FakeSerialPort() override { ++line_.closes; }
   bool Write(std::span<const std::uint8_t> bytes) override;
-  // A cancelled read takes no more bytes and lets no virtual time pass.
+  // A cancelled read takes no more bytes and lets no virtual time pass. A damaged byte fails
+  // the read (kReadLineError) once the rest of its answer is taken, as the real ports do.
   int Read(std::span<std::uint8_t> buffer) override;
   void CancelReads() override { cancelled_ = true; }
   bool Drain() override;

@@ -1,8 +1,11 @@
 // Every program answers --version with the project's version and commit, without a display.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "version/Version.h"
 
@@ -48,6 +51,32 @@ TEST(Version, AnUnknownLanguageIsAnError) {
       RunWithoutDisplay("env QT_QPA_PLATFORM=offscreen " + Program("Kolvasko") + " --lang de");
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("usage: Kolvasko"), std::string::npos) << run.output;
+}
+
+// The virtual board's own command line: help is no error, a number out of its range and a file
+// it cannot write are, each with its reason.
+TEST(WendrixSim, CommandLineOutcomes) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string output;  // the start of what it prints
+  };
+  const std::vector<Case> cases = {
+      {"--help", 0, "usage: wendrix-sim"},
+      {"--latency 3000000000", 2, "--latency: 3000000000 is out of range (0 to 60000)\nusage:"},
+      {"--corrupt -5", 2, "--corrupt: -5 is out of range (0 to 1000000)\nusage:"},
+      {"--write-transfer-program /nonexistent-folder/write.mot", 1,
+       "wendrix-sim: cannot write /nonexistent-folder/write.mot: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun run = RunWithoutDisplay(Program("wendrix-sim") + " " + c.args);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), c.status);
+    EXPECT_EQ(run.output.substr(0, c.output.size()), c.output);
+  }
+  EXPECT_NE(RunWithoutDisplay(Program("wendrix-sim") + " --help").output.find("firmware-running"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -30,6 +31,7 @@
 #include "tests/support/Firmware.h"
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
+#include "writer/WriterPaths.h"
 
 extern char** environ;
 
@@ -365,8 +367,64 @@ TEST(WendrixFlash, AFlippedReadBackByteFailsTheVerifyAndNamesItsAddress) {
   std::snprintf(bytes, sizeof bytes, "written %02x, read back %02x", b.firmware[0x12c],
                 b.firmware[0x12c] ^ 1);
   EXPECT_EQ(b.ErrLines(),
-            std::vector<std::string>{"wendrix: " + b.Port() +
-                                     ": verify error at address 0x00012c, step 10: " + bytes});
+            std::vector<std::string>{
+                "wendrix: " + b.Port() + ": verify error at address 0x00012c, step 10: " + bytes +
+                "; the board now holds part of a firmware: put it into boot mode again and write "
+                "the firmware again"});
+}
+
+// S-record text with an S5 record counting its data records, as srec_cat writes it.
+std::string WithCountRecord(const std::string& records) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while ((at = records.find("\r\nS3", at)) != std::string::npos) ++count, ++at;
+  char s5[16];
+  std::snprintf(s5, sizeof s5, "S503%04zX%02zX\r\n", count,
+                ~(3 + (count >> 8) + (count & 0xFF)) & 0xFF);
+  const std::size_t end = records.rfind("S7");
+  return records.substr(0, end) + s5 + records.substr(end);
+}
+
+// A file that lost a record (an editor, a truncated copy) would be written with a hole of 0xFF;
+// its S5 count tells, and it is refused before the board sees a byte.
+TEST(WendrixFlash, AFileWhoseRecordCountDisagreesIsRefused) {
+  FlashBoard b;
+  ASSERT_TRUE(b.started);
+  std::string text = WithCountRecord(sim::MakeSRecords(0, b.firmware, 3, 32, "fw"));
+  const std::size_t lost = text.find("\r\nS3", text.size() / 2) + 2;
+  text.erase(lost, text.find("\r\n", lost) + 2 - lost);
+  b.firmwarePath = b.dir.Write("lost-a-line.mot", text);
+  EXPECT_EQ(b.Flash(), kExitFile);
+  const std::size_t records = b.firmware.size() / 32;
+  const std::string line = std::to_string(records + 1);  // S0, the remaining records, S5
+  EXPECT_EQ(b.ErrLines(), std::vector<std::string>{
+                              "wendrix: " + b.firmwarePath + ": line " + line + " counts " +
+                              std::to_string(records) + " data records, but the file holds " +
+                              std::to_string(records - 1) + ": a record is missing or doubled"});
+  EXPECT_TRUE(b.host.BytesReceived().empty());
+}
+
+// A board that was not put into boot mode answers the bit-rate matching as the robot's firmware:
+// the user is told so, and the matching is announced only once the port is open.
+TEST(WendrixFlash, ABoardNotInBootModeIsToldApart) {
+  FlashBoard b({.bootFault = sim::BootFault::FirmwareRunning});
+  ASSERT_TRUE(b.started);
+  EXPECT_EQ(b.Flash(), kExitLink);
+  EXPECT_EQ(b.ErrLines(),
+            (std::vector<std::string>{
+                "boot mode: matching the bit rate",
+                "wendrix: " + b.Port() +
+                    ": boot mode: the board answers as the robot's own firmware: it is not in "
+                    "boot mode; power it off, unplug the cable, plug it in again while holding "
+                    "the robot's button, and keep the button pressed until the write ends"}));
+  EXPECT_TRUE(b.board.BlockWrites().empty());
+
+  const std::string absent = b.dir.File("no-such-port");
+  EXPECT_EQ(
+      b.Run({"flash", "--port", absent, b.firmwarePath, "--transfer-program", b.transferProgram}),
+      kExitLink);
+  EXPECT_EQ(b.ErrLines(), std::vector<std::string>{"wendrix: " + absent +
+                                                   ": cannot open the port: no such device"});
 }
 
 TEST(WendrixFlash, ADamagedFirmwareIsRefusedBeforeTheBoardSeesAByte) {
@@ -378,6 +436,20 @@ TEST(WendrixFlash, ADamagedFirmwareIsRefusedBeforeTheBoardSeesAByte) {
   EXPECT_EQ(b.Flash(), kExitFile);
   ASSERT_EQ(b.ErrLines().size(), 1u);
   EXPECT_EQ(b.ErrLines()[0].rfind("wendrix: " + b.firmwarePath + ": line ", 0), 0u);
+  EXPECT_TRUE(b.host.BytesReceived().empty());
+}
+
+// No transfer program for real boards ships beside wendrix: the user learns how to name one.
+TEST(WendrixFlash, WithoutATransferProgramTheUserLearnsHowToNameOne) {
+  FlashBoard b;
+  ASSERT_TRUE(b.started);
+  const std::string beside = romburn::InstalledTransferProgramPath();
+  ASSERT_FALSE(std::filesystem::exists(beside));
+  EXPECT_EQ(b.Run({"flash", "--port", b.Port(), b.firmwarePath}), kExitFile);
+  EXPECT_EQ(b.ErrLines(), std::vector<std::string>{
+                              "wendrix: " + beside +
+                              ": no transfer program: none ships for real boards; name the one "
+                              "for your board with --transfer-program FILE"});
   EXPECT_TRUE(b.host.BytesReceived().empty());
 }
 

@@ -274,8 +274,9 @@ TEST_F(WendrixWindows, AFlippedReadBackByteFailsTheVerify) {
   char bytes[32];
   std::snprintf(bytes, sizeof bytes, "written %02x, read back %02x", firmware[0x12c],
                 firmware[0x12c] ^ 1);
-  EXPECT_EQ(w.err,
-            "wendrix: " + w.port + ": verify error at address 0x00012c, step 10: " + bytes + "\n");
+  EXPECT_EQ(w.err, "wendrix: " + w.port + ": verify error at address 0x00012c, step 10: " + bytes +
+                       "; the board now holds part of a firmware: put it into boot mode again and "
+                       "write the firmware again\n");
 }
 
 }  // namespace

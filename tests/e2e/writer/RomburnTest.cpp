@@ -173,6 +173,11 @@ TEST(Romburn, FailuresAreReportedAndTheWriterEnds) {
       {"hang-up in the boot phase",
        {.hangUpAfterBytes = 1},
        MessageLogLine(LoadResString(kStrTransferFailed), MessageIcon::Error, true)},
+      // The message as it always reads, and below it what to do.
+      {"board not in boot mode",
+       {.bootFault = wendrix::sim::BootFault::FirmwareRunning},
+       MessageLogLine(LoadResString(kStrTransferFailed), MessageIcon::Error, true,
+                      LoadResString(kStrHintNotInBootMode))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

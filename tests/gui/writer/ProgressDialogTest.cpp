@@ -33,9 +33,11 @@ class RecordingPresenter final : public MessagePresenter {
     bool owned;
     std::string text;
     MessageIcon icon;
+    std::string detail;
   };
-  void Show(QWidget* owner, const std::string& text, MessageIcon icon) override {
-    shown.push_back({owner != nullptr, text, icon});
+  void Show(QWidget* owner, const std::string& text, MessageIcon icon,
+            const std::string& detail) override {
+    shown.push_back({owner != nullptr, text, icon, detail});
   }
   std::vector<Shown> shown;
 };
@@ -167,6 +169,26 @@ TEST(ProgressDialog, FollowsTheWorkerToTheEnd) {
   EXPECT_EQ(seen.back(), 100);
   EXPECT_EQ(s.presenter.shown.back().text, LoadResString(kStrWriteFinished));
   EXPECT_FALSE(s.presenter.shown.back().owned);
+}
+
+// The message keeps its text; the next step for the user comes below it.
+TEST(ProgressDialog, AFailureShowsItsHintBelowItsMessage) {
+  Session s([](ProgressDialog&) {});
+  const auto answer = s.line.onWrite;
+  s.line.onWrite = [&](std::span<const std::uint8_t> bytes) {
+    if (s.opener.lastSettings.baudRate == 115200 && bytes.size() == 128) {
+      const std::uint8_t refused = 0xFF;
+      s.line.Send(std::span(&refused, 1));
+      return;
+    }
+    answer(bytes);
+  };
+  s.Run();
+  EXPECT_EQ(s.outcome, WriteOutcome::Failed);
+  ASSERT_EQ(s.presenter.shown.size(), 2u);
+  EXPECT_EQ(s.presenter.shown[0].detail, "");
+  EXPECT_EQ(s.presenter.shown[1].text, StepErrorText(kStrKindReceive, 0, 5, 0, 0));
+  EXPECT_EQ(s.presenter.shown[1].detail, LoadResString(kStrHintRewriteInBootMode));
 }
 
 }  // namespace

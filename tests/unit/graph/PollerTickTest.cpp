@@ -162,6 +162,42 @@ TEST_F(PollerFixture, SilenceSkipsTheRestOfTheTickAndReopensThePort) {
   EXPECT_EQ(shared.Status(), "OK");
 }
 
+// A reply with a byte that came with a parity or framing error is dropped whole: its values
+// would be decoded from wrong bytes. The port is not at fault, so it stays open and the tick's
+// other requests go on.
+TEST_F(PollerFixture, ADamagedReplyIsDroppedAndThePortStays) {
+  const auto answer = line.onWrite;
+  line.onWrite = [&](std::span<const std::uint8_t> bytes) {
+    if (bytes.size() == 1 && bytes[0] == 'g') {
+      line.Send("g:" + Be(9.5f), 1);
+      line.SendDamaged(0x41);
+      line.Send(Be(9.5f));
+      return;
+    }
+    answer(bytes);
+  };
+  latest.values.fill(7.0);
+  SetChannels({kGyI, kOutL});
+  EXPECT_EQ(Tick(), TickOutcome::Continue);
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"g", "o"}));
+  const ChannelRow expected = {7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, V(0), V(1)};
+  EXPECT_EQ(shared.LatestRow(), expected);
+  EXPECT_EQ(line.opens, 1);
+  EXPECT_EQ(line.closes, 0);
+
+  // Over the infrared link too.
+  shared.SetRouteRadio(1);
+  line.writes.clear();
+  line.onWrite = [&](std::span<const std::uint8_t>) {
+    line.Send("g0:", 1);
+    line.SendDamaged(0x3F);
+    line.Send(Be(1.0f).substr(1));
+  };
+  EXPECT_EQ(Tick(), TickOutcome::Continue);
+  EXPECT_EQ(shared.LatestRow()[0], 7.0);
+  EXPECT_EQ(line.opens, 1);
+}
+
 TEST_F(PollerFixture, AFailedReopenEndsThePollerAtTheNextTick) {
   line.HangUp();  // the adapter is pulled out: reads fail, the device is gone
   opener.refused["com3"] = wendrix::OpenError::NotFound;

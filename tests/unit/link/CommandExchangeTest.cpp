@@ -164,6 +164,37 @@ TEST(SendCommand, HungUpDeviceTimesOutWithoutWaitingForSilence) {
   EXPECT_EQ(b.rig.link.SendCommand("f M\r\n"), "TimeOut");
 }
 
+// A reply with a byte that came with a parity or framing error cannot be trusted, even when its
+// echo and prompt look whole: the attempt ends at once and the command goes again after a
+// reconnect, as for a garbled reply. A handshake answered by a damaged byte still connects.
+TEST(SendCommand, ADamagedByteEndsTheAttemptAndTheCommandGoesAgain) {
+  Bench b;
+  b.rig.link.TogglePort();
+  int attempts = 0;
+  b.line.onWrite = [&](std::span<const std::uint8_t> bytes) {
+    const std::string written(bytes.begin(), bytes.end());
+    if (written == "\r\n\r\n") {
+      ++b.handshakes;
+      b.line.SendDamaged('>');
+      return;
+    }
+    if (++attempts == 1) {
+      b.line.Send("f ");
+      b.line.SendDamaged('M');
+      b.line.Send("\r\n>");
+    } else {
+      b.line.Send("f M\r\n>");
+    }
+  };
+  const std::int64_t start = b.clock.NowMs();
+  EXPECT_EQ(b.rig.link.SendCommand("f M\r\n"), std::nullopt);
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(b.handshakes, 2);  // the connect and the reconnect, answered by a damaged byte
+  EXPECT_NE(b.rig.link.Port(), nullptr);
+  EXPECT_TRUE(b.rig.ui.messages.empty());
+  EXPECT_LT(b.clock.NowMs() - start, 100);  // no silence waited out
+}
+
 // A line that delivers a stray byte every second (a floating receive line, a wrong baud rate)
 // never falls silent for 1.2 s. The attempts still end, as time-outs, and the command fails as
 // against a silent robot, in seconds rather than after the buffer filled up.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/LineErrorMarks.h"
 #include "platform/PosixSerialPort.h"
 #include "terminal/link/SerialLink.h"
 
@@ -32,12 +35,15 @@ TEST(BuildTermios, TerminalLineIs115200EightDataBitsEvenParityOneStopBitRaw) {
   EXPECT_FALSE(t.c_cflag & CRTSCTS);
   EXPECT_TRUE(t.c_cflag & CREAD);
   EXPECT_TRUE(t.c_cflag & CLOCAL);
-  // No software flow control, no translation; a byte with a parity error is kept as received
-  // (no INPCK, no marking, no stripping), as a driver with error-character replacement off.
+  // No software flow control, no translation, no stripping; a byte received with a parity or
+  // framing error, and a break, is marked in the data (INPCK, PARMRK) rather than dropped or
+  // passed on as good, so that the read meeting it fails.
   for (const tcflag_t flag :
-       {IXON, IXOFF, IXANY, INPCK, PARMRK, IGNPAR, ISTRIP, INLCR, IGNCR, ICRNL, IGNBRK, BRKINT}) {
+       {IXON, IXOFF, IXANY, IGNPAR, ISTRIP, INLCR, IGNCR, ICRNL, IGNBRK, BRKINT}) {
     EXPECT_FALSE(t.c_iflag & flag) << std::hex << flag;
   }
+  EXPECT_TRUE(t.c_iflag & INPCK);
+  EXPECT_TRUE(t.c_iflag & PARMRK);
   EXPECT_FALSE(t.c_oflag & OPOST);
   for (const tcflag_t flag : {ICANON, ECHO, ECHONL, ISIG, IEXTEN}) {
     EXPECT_FALSE(t.c_lflag & flag) << std::hex << flag;
@@ -70,6 +76,42 @@ TEST(BuildTermios, OtherSettingsFollowTheirFields) {
     EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
     EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
     EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
+  }
+}
+
+// The driver's markings undone: 0xFF 0xFF is a real 0xFF, 0xFF 0x00 BYTE a byte received damaged
+// and 0xFF 0x00 0x00 a break, which are left out and fail the read. A marking split between two
+// reads is carried over.
+TEST(LineErrorMarks, UndoesTheDriversMarking) {
+  using Bytes = std::vector<std::uint8_t>;
+  struct Case {
+    const char* name;
+    std::vector<Bytes> reads;  // what the driver delivers, read by read
+    Bytes decoded;
+    bool lineError;
+  };
+  const std::vector<Case> cases = {
+      {"plain bytes", {{0x00, 0x41, 0xFE}}, {0x00, 0x41, 0xFE}, false},
+      {"a real 0xFF", {{0x10, 0xFF, 0xFF, 0x20}}, {0x10, 0xFF, 0x20}, false},
+      {"real 0xFF twice", {{0xFF, 0xFF, 0xFF, 0xFF}}, {0xFF, 0xFF}, false},
+      {"a real 0xFF split between reads", {{0x10, 0xFF}, {0xFF, 0x20}}, {0x10, 0xFF, 0x20}, false},
+      {"a parity error", {{0x10, 0xFF, 0x00, 0x41, 0x20}}, {0x10, 0x20}, true},
+      {"a damaged 0xFF", {{0xFF, 0x00, 0xFF, 0x20}}, {0x20}, true},
+      {"a break", {{0x10, 0xFF, 0x00, 0x00}}, {0x10}, true},
+      {"a marking split after 0xFF", {{0x10, 0xFF}, {0x00, 0x41, 0x20}}, {0x10, 0x20}, true},
+      {"a marking split after 0x00", {{0xFF, 0x00}, {0x41}}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineErrorMarks marks;
+    Bytes decoded;
+    bool lineError = false;
+    for (Bytes raw : c.reads) {
+      const std::size_t n = marks.Decode(raw, raw.data(), lineError);  // in place, as the port
+      decoded.insert(decoded.end(), raw.begin(), raw.begin() + static_cast<long>(n));
+    }
+    EXPECT_EQ(decoded, c.decoded);
+    EXPECT_EQ(lineError, c.lineError);
   }
 }
 

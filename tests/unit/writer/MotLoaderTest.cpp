@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -252,6 +253,68 @@ TEST(LoadMotFile, RefusesLinesThatAreNoRecords) {
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(r.line, c.line);
     EXPECT_TRUE(r.image.bytes.empty());
+  }
+}
+
+// An S5 (16-bit) or S6 (24-bit) count record for `count` data records.
+std::string CountRecord(int type, unsigned count) {
+  const int addressBytes = type == 5 ? 2 : 3;
+  unsigned sum = static_cast<unsigned>(addressBytes + 1);
+  for (int i = 0; i < addressBytes; ++i) sum += (count >> (8 * i)) & 0xFF;
+  char text[32];
+  std::snprintf(text, sizeof text, "S%d%02X%0*X%02X", type, addressBytes + 1, 2 * addressBytes,
+                count, ~sum & 0xFF);
+  return text;
+}
+
+// A file that lost a data record (`sed '3d'`) still loads record by record; its count record
+// is what tells. Files without one load as they are. DOS end-of-file padding behind the last
+// record is no damage; inside the records it is.
+TEST(LoadMotFile, ACountRecordMustCountTheDataRecords) {
+  struct Case {
+    const char* name;
+    std::string text;
+    MotError error;
+    std::size_t line;
+    std::size_t stated, held;
+  };
+  const std::string three = kHeader + "\r\n" + kS1 + "\r\n" + kS2 + "\r\n" + kS3 + "\r\n";
+  const std::string two = kHeader + "\r\n" + kS1 + "\r\n" + kS3 + "\r\n";  // kS2 lost
+  const std::vector<Case> cases = {
+      {"S5 counting all", three + CountRecord(5, 3) + "\r\n" + kS9 + "\r\n", MotError::None, 0, 0,
+       0},
+      {"S6 counting all", three + CountRecord(6, 3) + "\r\n" + kS9 + "\r\n", MotError::None, 0, 0,
+       0},
+      {"no count record", two + kS9 + "\r\n", MotError::None, 0, 0, 0},
+      {"S5 with a record lost", two + CountRecord(5, 3) + "\r\n" + kS9 + "\r\n",
+       MotError::CountMismatch, 4, 3, 2},
+      {"S6 with a record lost", two + CountRecord(6, 3) + "\r\n" + kS9 + "\r\n",
+       MotError::CountMismatch, 4, 3, 2},
+      {"S5 with a record doubled", three + kS3 + "\r\n" + CountRecord(5, 3) + "\r\n",
+       MotError::CountMismatch, 6, 3, 4},
+      {"data records behind the count", two + CountRecord(5, 2) + "\r\n" + kS2 + "\r\n",
+       MotError::CountMismatch, 4, 2, 3},
+      {"Ctrl-Z behind the last record", three + kS9 + "\r\n\x1A", MotError::None, 0, 0, 0},
+      {"NUL bytes behind the last record", three + kS9 + std::string(5, '\0'), MotError::None, 0, 0,
+       0},
+      {"Ctrl-Z and NULs after the line end", three + kS9 + "\r\n\x1A" + std::string(100, '\0'),
+       MotError::None, 0, 0, 0},
+      {"Ctrl-Z between records", kHeader + "\r\n\x1A\r\n" + kS1 + "\r\n", MotError::NotARecord, 2,
+       0, 0},
+      {"NUL inside a record",
+       kHeader + "\r\n" + kS1.substr(0, 10) + '\0' + kS1.substr(11) + "\r\n" + kS9,
+       MotError::Malformed, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MotLoadResult r = Parse(c.text);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.line, c.line);
+    if (c.error == MotError::CountMismatch) {
+      EXPECT_EQ(r.statedRecords, c.stated);
+      EXPECT_EQ(r.dataRecords, c.held);
+      EXPECT_TRUE(r.image.bytes.empty());
+    }
   }
 }
 

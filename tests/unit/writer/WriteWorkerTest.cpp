@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "boot/BootContract.h"
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"
 #include "sim/VirtualBoard.h"
@@ -49,7 +51,9 @@ class RecordingProgress final : public WriterProgress {
   }
   void EndDialog() override { ++ends; }
   bool AbortRequested() override { return abort; }
+  void Failed(const WriteFailure& failure) override { failures.push_back(failure); }
 
+  std::vector<WriteFailure> failures;
   std::vector<int> statuses;
   std::vector<int> positions;
   std::vector<Box> boxes;
@@ -126,7 +130,12 @@ struct Rig {
       Bytes answer;
       board.Receive(opener.baud, bytes, clock.NowMs(), answer);
       if (transform) transform(bytes, answer);
-      line.Send(answer);
+      const std::optional<std::size_t> damaged = damage ? damage(bytes) : std::nullopt;
+      if (!damaged || *damaged >= answer.size()) return line.Send(answer);
+      const auto whole = std::span<const std::uint8_t>(answer);
+      line.Send(whole.first(*damaged));
+      line.SendDamaged(answer[*damaged]);
+      line.Send(whole.subspan(*damaged + 1));
     };
   }
 
@@ -164,6 +173,8 @@ struct Rig {
   std::string program;
   RecordingProgress progress;
   std::function<void(std::span<const std::uint8_t>, Bytes&)> transform;
+  // The byte of the answer to a write that arrives with a parity or framing error; none: all good.
+  std::function<std::optional<std::size_t>(std::span<const std::uint8_t>)> damage;
   std::int64_t answerLagMs = 0;
 };
 
@@ -457,6 +468,16 @@ TEST(WriteWorker, TransferProgramsRefusedBeforeTheBootPhase) {
   }
 }
 
+// Damages byte `index` of the answer to each write of `size` bytes in the write phase (the
+// block, or a one-byte command: the read-back is the one with an answer that long).
+auto DamageAnswerTo(Rig& r, std::size_t size, std::size_t index) {
+  return [&r, size, index](std::span<const std::uint8_t> written) -> std::optional<std::size_t> {
+    const bool hit = r.opener.baud == 115200 && written.size() == size &&
+                     (size != 1 || written[0] == wendrix::boot::kReadBackCommand);
+    return hit ? std::optional(index) : std::nullopt;
+  };
+}
+
 TEST(WriteWorker, WritePhaseFailures) {
   // Three blocks; the byte at 0x105 is 0x3C.
   Bytes image = Pattern(0x180);
@@ -536,6 +557,21 @@ TEST(WriteWorker, WritePhaseFailures) {
        [](Rig&) {},
        "ベリファイエラー Addr:0x000105 step:10 (3c:3d)",
        {0, 0x80, 0x100}},
+      {"acknowledgement came with a parity error",
+       {},
+       [](Rig& r) { r.damage = DamageAnswerTo(r, 128, 0); },
+       "受信エラー Addr:0x000000 step:4 ",
+       {0}},
+      {"read-back header came with a parity error",
+       {},
+       [](Rig& r) { r.damage = DamageAnswerTo(r, 1, 1); },
+       "受信エラー Addr:0x000000 step:8 ",
+       {0}},
+      {"a read-back byte came with a parity error",
+       {},
+       [](Rig& r) { r.damage = DamageAnswerTo(r, 1, 2 + 7); },
+       "受信エラー Addr:0x000000 step:9 ",
+       {0}},
       {"confirm command not written",
        {},
        [](Rig& r) { r.opener.failWrite = 5; },
@@ -675,6 +711,103 @@ TEST(WriteWorker, ClosingTheDialogInTheBootPhaseStopsWithoutMessages) {
   EXPECT_EQ(rig.progress.ends, 0);
   EXPECT_EQ(rig.opener.opens, 1);
   EXPECT_TRUE(rig.PortClosed());
+}
+
+// What the user must do next depends on how far the write got: a board that answers as the
+// robot's firmware was never put into boot mode; once the transfer program ran, the flash holds
+// at most part of a firmware.
+TEST(WriteWorker, FailuresTellWhetherTheBoardWasInBootModeAndWhetherItChanged) {
+  struct Case {
+    const char* name;
+    SimOptions options;
+    std::function<void(Rig&)> setUp;
+    bool firmwareAnswered;
+    bool boardChanged;
+    std::string hint;
+  };
+  const auto noSetUp = [](Rig&) {};
+  const std::vector<Case> cases = {
+      {"the robot's firmware answers the bursts",
+       {.bootFault = BootFault::FirmwareRunning},
+       noSetUp,
+       true,
+       false,
+       LoadResString(kStrHintNotInBootMode)},
+      {"a burst answered at another bit rate (framing errors)",
+       {},
+       [](Rig& r) {
+         r.damage = [](std::span<const std::uint8_t> written) -> std::optional<std::size_t> {
+           return IsBurst(written) ? std::optional<std::size_t>(0) : std::nullopt;
+         };
+       },
+       true,
+       false,
+       LoadResString(kStrHintNotInBootMode)},
+      {"no answer to the bursts", {.bootFault = BootFault::NoAnswer}, noSetUp, false, false, ""},
+      {"a burst answered with one wrong byte",
+       {},
+       [](Rig& r) {
+         r.transform = [](auto written, Bytes& answer) {
+           if (IsBurst(written)) answer = {0x01};
+         };
+       },
+       false,
+       false,
+       ""},
+      {"the boot port cannot be opened",
+       {},
+       [](Rig& r) { r.opener.refuseOpen = 1; },
+       false,
+       false,
+       ""},
+      {"the write port cannot be opened",
+       {},
+       [](Rig& r) { r.opener.refuseOpen = 2; },
+       false,
+       true,
+       LoadResString(kStrHintRewriteInBootMode)},
+      {"a block refused",
+       {.bootFault = BootFault::AckFF},
+       noSetUp,
+       false,
+       true,
+       LoadResString(kStrHintRewriteInBootMode)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(c.options);
+    c.setUp(rig);
+    EXPECT_EQ(rig.Run(Pattern(0x200)), WriteOutcome::Failed);
+    ASSERT_EQ(rig.progress.failures.size(), 1u);
+    EXPECT_EQ(rig.progress.failures[0].firmwareAnswered, c.firmwareAnswered);
+    EXPECT_EQ(rig.progress.failures[0].boardChanged, c.boardChanged);
+    EXPECT_EQ(FailureHint(rig.progress.failures[0]), c.hint);
+    EXPECT_TRUE(rig.PortClosed());
+  }
+}
+
+// A missing transfer program and a firmware file that lost a record are told with the next step.
+TEST(WriteWorker, FileFailuresTellTheNextStep) {
+  Rig rig;
+  rig.program = rig.dir.File("absent-write.mot");
+  EXPECT_EQ(rig.Run(Pattern(0x100)), WriteOutcome::Failed);
+  ASSERT_EQ(rig.progress.failures.size(), 1u);
+  EXPECT_EQ(FailureHint(rig.progress.failures[0]), LoadResString(kStrHintNoTransferProgram));
+
+  Rig lost;
+  const std::string file = lost.dir.Write(
+      "fw.mot", "S1130000000102030405060708090A0B0C0D0E0F74\r\nS5030002FA\r\nS9030000FC\r\n");
+  EXPECT_EQ(lost.RunFile(file), WriteOutcome::Failed);
+  ASSERT_EQ(lost.progress.failures.size(), 1u);
+  EXPECT_EQ(lost.progress.failures[0].statedRecords, 2u);
+  EXPECT_EQ(lost.progress.failures[0].dataRecords, 1u);
+  const std::string hint = FailureHint(lost.progress.failures[0]);
+  EXPECT_NE(hint.find('2'), std::string::npos);
+  EXPECT_NE(hint.find('1'), std::string::npos);
+  EXPECT_EQ(hint.find('%'), std::string::npos);
+  EXPECT_EQ(
+      lost.progress.boxes,
+      std::vector<Box>{Message(kStrFirmwareLoadFailed, MessageIcon::Error, MessageOwner::Dialog)});
 }
 
 }  // namespace
