@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "terminal/files/ParameterText.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/ParameterFields.h"
 #include "terminal/parameters/ParameterTransfer.h"
 
 namespace wendrix::cli {
@@ -18,17 +19,11 @@ namespace {
 using kolvasko::GainSet;
 using kolvasko::ParameterImage;
 
-// The fifteen keys and values of `gains` as the parameter file writes them.
+// The keys and values of `gains` as the parameter file writes them.
 std::vector<std::pair<std::string, std::string>> KeyValues(const GainSet& gains) {
   std::vector<std::pair<std::string, std::string>> values;
-  const std::string text = kolvasko::FormatParameterText(gains);
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find("\r\n", start);
-    const std::string line = text.substr(start, end - start);
-    const std::size_t equals = line.find('=');
-    values.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-    start = end + 2;
-  }
+  for (const kolvasko::ParameterField& field : kolvasko::kParameterFields)
+    values.emplace_back(field.key, kolvasko::FormatFieldValue(field, gains));
   return values;
 }
 
@@ -133,23 +128,88 @@ std::optional<ParameterImage> ReadRobot(const std::string& port, CliEnvironment&
   return robot.Read();
 }
 
-std::optional<std::string> ReadParameterFile(const std::string& file, CliEnvironment& env) {
-  std::optional<std::string> content = ReadWholeFile(file, ReadLock::None);
-  if (!content) Complain(env, Format(kCliFileCannotRead, {file}));
-  return content;
+// What a value of `field` must be, as a message says it.
+std::string Expected(const kolvasko::ParameterField& field) {
+  using kolvasko::FieldKind;
+  if (field.kind == FieldKind::Real) return CliText(kCliExpectDecimal);
+  if (!field.ranged && field.written.bits != 0) {
+    // Every combination of the bits, smallest first.
+    std::string values;
+    for (int v = field.written.low; v <= field.written.high; ++v) {
+      if ((v & ~field.written.bits) != 0) continue;
+      values += (values.empty() ? "" : ", ") + std::to_string(v);
+    }
+    return Format(kCliExpectOneOf, {values});
+  }
+  if (!field.ranged) {
+    return Format(kCliExpectWholeFromTo,
+                  {std::to_string(field.written.low), std::to_string(field.written.high)});
+  }
+  if (field.kind == FieldKind::Byte) return Format(kCliExpectWholeFromTo, {"0", "255"});
+  return CliText(kCliExpectWhole);
 }
 
-// The file applied over the robot's values (keys the file lacks keep the robot's), encoded;
-// nothing (after one message per key) when a value is out of range.
-std::optional<ParameterImage> FileOverRobot(const std::string& file, const std::string& content,
-                                            const GainSet& robot, CliEnvironment& env) {
-  const GainSet gains = kolvasko::ParseParameterText(content, robot);
-  std::optional<ParameterImage> image = kolvasko::EncodeParameterImage(gains);
-  if (!image) {
-    for (const std::string& key : OutOfRangeKeys(gains))
-      Complain(env, Format(kCliValueOutOfRange, {file, key}));
+std::string ProblemMessage(const std::string& file, const kolvasko::StrictFileProblem& p) {
+  using kolvasko::StrictProblem;
+  const std::string line = std::to_string(p.line);
+  switch (p.problem) {
+    case StrictProblem::NotText:
+      return Format(kCliFileNotText, {file, line});
+    case StrictProblem::NoEquals:
+      return Format(kCliFileNoEquals, {file, line, p.key});
+    case StrictProblem::UnknownKey:
+      if (p.field != nullptr)
+        return Format(kCliFileUnknownKeyResembles, {file, line, p.key, std::string(p.field->key)});
+      return Format(kCliFileUnknownKey, {file, line, p.key});
+    case StrictProblem::RepeatedKey:
+      return Format(kCliFileRepeatedKey, {file, line, p.key, std::to_string(p.firstLine)});
+    case StrictProblem::NotAValue:
+      return Format(kCliFileNotAValue, {file, line, p.key, p.value, Expected(*p.field)});
+    case StrictProblem::NoKnownKey: {
+      std::string keys;
+      for (const std::string_view key : kolvasko::ParameterKeys())
+        keys.append(keys.empty() ? "" : ", ").append(key);
+      return Format(kCliFileNoKnownKey, {file, keys});
+    }
   }
-  return image;
+  return {};
+}
+
+// The file read strictly, as the robot is to get it; nothing (after one message per problem,
+// naming the file, the line and the key) when it is no parameter file the terminal would write,
+// or when a value it gives is out of range.
+std::optional<kolvasko::StrictParameterText> ReadParameterFile(const std::string& file,
+                                                               CliEnvironment& env) {
+  const std::optional<std::string> content = ReadWholeFile(file, ReadLock::None);
+  if (!content) {
+    Complain(env, Format(kCliFileCannotRead, {file}));
+    return std::nullopt;
+  }
+  kolvasko::StrictParameterText text = kolvasko::ReadParameterTextStrictly(*content);
+  for (const kolvasko::StrictFileProblem& problem : text.problems)
+    Complain(env, ProblemMessage(file, problem));
+  if (!text.problems.empty()) return std::nullopt;
+  // The file's own values over values that are all in range.
+  const std::vector<std::string> outOfRange = OutOfRangeKeys(text.Over(GainSet{}));
+  for (const std::string& key : outOfRange) Complain(env, Format(kCliValueOutOfRange, {file, key}));
+  if (!outOfRange.empty()) return std::nullopt;
+  return text;
+}
+
+// The file's values over the robot's: the keys the file lacks keep the robot's values, and those
+// of them the robot holds out of range are listed apart.
+struct FileOverRobot {
+  GainSet gains;
+  std::vector<std::string> robotOutOfRange;
+};
+
+FileOverRobot ApplyFile(const kolvasko::StrictParameterText& file, const GainSet& robot) {
+  const GainSet gains = file.Over(robot);
+  return {gains, OutOfRangeKeys(gains)};
+}
+
+std::string RobotValue(const GainSet& robot, const std::string& key) {
+  return kolvasko::FormatFieldValue(*kolvasko::FindField(key), robot);
 }
 
 std::string HexByte(unsigned value) {
@@ -172,12 +232,9 @@ std::vector<KeyChange> ChangedKeys(const GainSet& before, const GainSet& after) 
 }
 
 std::vector<std::string> OutOfRangeKeys(const GainSet& gains) {
-  // Each key's value alone among values that are all in range.
   std::vector<std::string> keys;
-  for (const auto& [key, value] : KeyValues(gains)) {
-    GainSet single;
-    kolvasko::ApplyParameterLine(key + "=" + value, single);
-    if (!kolvasko::EncodeParameterImage(single)) keys.push_back(key);
+  for (const kolvasko::ParameterField& field : kolvasko::kParameterFields) {
+    if (!kolvasko::FieldInRange(field, gains)) keys.emplace_back(field.key);
   }
   return keys;
 }
@@ -208,22 +265,38 @@ int DiffCommand(const std::string& port, const std::string& file, const CommonOp
                 CliEnvironment& env) {
   env.record.fields["port"] = port;
   env.record.fields["file"] = file;
-  const std::optional<std::string> content = ReadParameterFile(file, env);
+  const std::optional<kolvasko::StrictParameterText> content = ReadParameterFile(file, env);
   if (!content) return kExitFile;
   const std::optional<ParameterImage> robotImage = ReadRobot(port, env);
   if (!robotImage) return Failed(env, kExitLink);
   const GainSet robot = kolvasko::DecodeParameterImage(*robotImage);
-  const std::optional<ParameterImage> fileImage = FileOverRobot(file, *content, robot, env);
-  if (!fileImage) return kExitFile;
+  const FileOverRobot merged = ApplyFile(*content, robot);
   // What the robot would hold once the file is written, so values it cannot hold more finely
-  // than it does are no difference.
-  const std::vector<KeyChange> changes =
-      ChangedKeys(robot, kolvasko::DecodeParameterImage(*fileImage));
+  // than it does are no difference. The robot's values out of range are compared apart: they
+  // stand as they are, a default in their place lets the others encode.
+  GainSet encodable = merged.gains;
+  for (const std::string& key : merged.robotOutOfRange) {
+    const kolvasko::ParameterField& field = *kolvasko::FindField(key);
+    kolvasko::SetFieldValue(field, encodable, kolvasko::FieldValue(field, GainSet{}));
+  }
+  GainSet held = kolvasko::DecodeParameterImage(*kolvasko::EncodeParameterImage(encodable));
+  for (const std::string& key : merged.robotOutOfRange) {
+    const kolvasko::ParameterField& field = *kolvasko::FindField(key);
+    kolvasko::SetFieldValue(field, held, kolvasko::FieldValue(field, robot));
+  }
+  std::vector<KeyChange> changes = ChangedKeys(robot, held);
+  for (const std::string& key : merged.robotOutOfRange)
+    changes.push_back({key, RobotValue(robot, key), "null"});
   env.record.fields["equal"] = changes.empty();
   env.record.fields["differences"] = ChangesJson(changes, "robot", "file");
   if (!options.json) {
-    for (const KeyChange& change : changes)
-      env.out << Format(kCliDiffers, {change.key, change.before, change.after}) << '\n';
+    for (const KeyChange& change : changes) {
+      if (change.after == "null") {
+        env.out << Format(kCliDiffRobotOutOfRange, {change.key, change.before}) << '\n';
+      } else {
+        env.out << Format(kCliDiffers, {change.key, change.before, change.after}) << '\n';
+      }
+    }
   }
   return changes.empty() ? kExitDone : kExitDifferences;
 }
@@ -232,15 +305,19 @@ int WriteCommand(const std::string& port, const std::string& file, bool dryRun,
                  const CommonOptions& options, CliEnvironment& env) {
   env.record.fields["port"] = port;
   env.record.fields["file"] = file;
-  const std::optional<std::string> content = ReadParameterFile(file, env);
+  const std::optional<kolvasko::StrictParameterText> content = ReadParameterFile(file, env);
   if (!content) return kExitFile;
   RobotSession robot(port, env);
   if (!robot.Connect()) return Failed(env, kExitLink);
   const std::optional<ParameterImage> before = robot.Read();
   if (!before) return Failed(env, kExitLink);
   const GainSet robotGains = kolvasko::DecodeParameterImage(*before);
-  const std::optional<ParameterImage> image = FileOverRobot(file, *content, robotGains, env);
-  if (!image) return kExitFile;
+  const FileOverRobot merged = ApplyFile(*content, robotGains);
+  for (const std::string& key : merged.robotOutOfRange)
+    Complain(env, Format(kCliRobotOutOfRange, {port, key, RobotValue(robotGains, key), key}));
+  if (!merged.robotOutOfRange.empty()) return kExitFile;
+  // Every value is in range now: the file's were checked on reading, the robot's just above.
+  const std::optional<ParameterImage> image = kolvasko::EncodeParameterImage(merged.gains);
   const std::vector<KeyChange> changes =
       ChangedKeys(robotGains, kolvasko::DecodeParameterImage(*image));
 

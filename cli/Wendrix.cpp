@@ -13,6 +13,7 @@
 #include "cli/FlashCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/ParameterCommands.h"
+#include "terminal/parameters/ParameterFields.h"
 #include "version/Version.h"
 
 namespace wendrix::cli {
@@ -115,7 +116,8 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
   FlashRequest flash;
 
   CLI::App* ports = app.add_subcommand("ports", CliText(kCliHelpPorts));
-  CLI::App* read = app.add_subcommand("read", CliText(kCliHelpRead));
+  CLI::App* read = app.add_subcommand(
+      "read", Format(kCliHelpRead, {std::to_string(kolvasko::kParameterFieldCount)}));
   AddPort(*read, port);
   read->add_option("-o,--output", output,
                    "Save into this parameter file instead of printing (- prints)");

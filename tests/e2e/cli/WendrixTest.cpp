@@ -190,6 +190,98 @@ TEST(WendrixParameters, AValueOutOfRangeIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(kolvasko::DecodeParameterImage(w.board.Parameters()).Line_Speed, 30);
 }
 
+// write and diff go straight to the robot, so a file they cannot read whole is refused with the
+// file, the line and the key, before the port is opened.
+TEST(WendrixParameters, AFileTheTerminalWouldNotWriteIsRefusedAndNothingIsSent) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  const struct {
+    const char* name;
+    std::string content;
+    std::string message;  // after "wendrix: <file>"
+  } cases[] = {
+      {"UTF-16", std::string("\xFF\xFEG\0a\0i\0n\0", 10), ":1: not ASCII or UTF-8 text"},
+      {"empty", "", ": no parameter key in the file (keys: Gain_GY_P, Gain_GY_D, "},
+      {"binary",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
+       ":1: not ASCII or UTF-8 text"},
+      {"lower case", "gain_gy_p=3\r\n",
+       ":1: unknown key \"gain_gy_p\" (keys are written exactly, as Gain_GY_P)"},
+      {"blank before '='", "Line_Speed=3\r\nGain_GY_P =4\r\n",
+       ":2: unknown key \"Gain_GY_P \" (keys are written exactly, as Gain_GY_P)"},
+      {"letters", "Gain_GY_P=abc\r\n", ":1: Gain_GY_P: \"abc\" is not a decimal number"},
+      {"negative byte", "Pad_Spd=-250\r\n",
+       ":1: Pad_Spd: \"-250\" is not a whole number from 0 to 255"},
+      {"exponent", "Line_Speed=1e2\r\n", ":1: Line_Speed: \"1e2\" is not a whole number"},
+      {"decimal comma", "Gain_EN_P=1,5\r\n", ":1: Gain_EN_P: \"1,5\" is not a decimal number"},
+      {"mode", "Mode=77\r\n", ":1: Mode: \"77\" is not one of 0, 2, 128, 130"},
+      {"route", "Log_OutMode=200\r\n",
+       ":1: Log_OutMode: \"200\" is not a whole number from 0 to 9"},
+      {"repeated", "Gain_GY_D=1\r\nGain_GY_D=2\r\n", ":2: Gain_GY_D given again (first on line 1)"},
+  };
+  const auto parameters = w.board.Parameters();
+  const std::size_t wireBefore = w.host.BytesReceived().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = w.dir.Write("gains.txt", c.content);
+    for (const char* command : {"write", "diff"}) {
+      EXPECT_EQ(w.Run({command, "--port", w.Port(), file}), kExitFile) << command;
+      const std::vector<std::string> lines = w.ErrLines();
+      ASSERT_EQ(lines.size(), 1u) << w.err.str();
+      EXPECT_EQ(lines[0].rfind("wendrix: " + file + c.message, 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find("nothing written"), std::string::npos) << lines[0];
+      EXPECT_EQ(w.out.str(), "");
+    }
+  }
+  EXPECT_EQ(w.host.BytesReceived().size(), wireBefore);  // the port was never used
+  EXPECT_EQ(w.board.Parameters(), parameters);
+}
+
+TEST(WendrixParameters, AByteOrderMarkBeforeTheFirstKeyIsPassedOver) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  const std::string file = w.dir.Write("gains.txt", "\xEF\xBB\xBFGain_GY_P=3\r\nLine_Speed=44\r\n");
+  ASSERT_EQ(w.Run({"write", "--port", w.Port(), file}), kExitDone) << w.err.str();
+  const kolvasko::GainSet robot = kolvasko::DecodeParameterImage(w.board.Parameters());
+  EXPECT_EQ(robot.Gain_GY_P, 3.0);
+  EXPECT_EQ(robot.Line_Speed, 44);
+}
+
+// The robot holds a game-pad speed it cannot have been given (image byte 12 of 0xFF decodes as
+// 5): that is the robot's, not the file's. write refuses to pass it on; diff lists it.
+TEST(WendrixParameters, AValueOutOfRangeInTheRobotIsNamedAsTheRobots) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  auto block = w.board.Parameters();
+  block[12] = 0xFF;
+  w.board.SetParameters(block);
+  const std::string file = w.dir.Write("gains.txt", "Line_Speed=44\r\n");
+
+  EXPECT_EQ(w.Run({"diff", "--port", w.Port(), file}), kExitDifferences) << w.err.str();
+  EXPECT_EQ(w.out.str(),
+            "Line_Speed: robot 30, file 44\nPad_Spd: robot 5 is out of range, file has none\n");
+  EXPECT_EQ(w.err.str(), "");
+  EXPECT_EQ(w.Run({"--json", "diff", "--port", w.Port(), file}), kExitDifferences);
+  EXPECT_NE(w.out.str().find("{\"key\":\"Pad_Spd\",\"robot\":5,\"file\":null}"), std::string::npos)
+      << w.out.str();
+
+  EXPECT_EQ(w.Run({"write", "--port", w.Port(), file}), kExitFile);
+  EXPECT_EQ(w.ErrLines(),
+            std::vector<std::string>{"wendrix: " + w.Port() +
+                                     ": the robot holds Pad_Spd=5, which is out of range; give "
+                                     "Pad_Spd in the file to write it"});
+  EXPECT_EQ(w.board.Parameters(), block);
+
+  // Given in the file, the value is the file's and the write goes through.
+  w.dir.Write("gains.txt", "Line_Speed=44\r\nPad_Spd=40\r\n");
+  EXPECT_EQ(w.Run({"diff", "--port", w.Port(), file}), kExitDifferences);
+  EXPECT_EQ(w.out.str(), "Line_Speed: robot 30, file 44\nPad_Spd: robot 5, file 40\n");
+  ASSERT_EQ(w.Run({"write", "--port", w.Port(), file}), kExitDone) << w.err.str();
+  EXPECT_EQ(kolvasko::DecodeParameterImage(w.board.Parameters()).Pad_Spd, 40);
+}
+
 TEST(WendrixParameters, AReadBackThatDiffersFromTheWrittenBlockFailsTheVerify) {
   Wendrix w;
   ASSERT_TRUE(w.started);
