@@ -40,8 +40,8 @@ int Run(const std::vector<std::string>& args, wendrix::PortOpener& opener) {
   wendrix::SteadyClock clock;
   std::ostringstream out;
   std::ostringstream err;
-  const std::atomic<bool> interrupted{false};
-  wendrix::cli::CliEnvironment env{opener, clock, out, err, false, interrupted, {}};
+  wendrix::cli::Interruption interruption;
+  wendrix::cli::CliEnvironment env{opener, clock, out, err, false, interruption, {}};
   const int code = wendrix::cli::RunWendrix(args, env);
   if (code != wendrix::cli::kExitDone) std::fprintf(stderr, "%s", err.str().c_str());
   return code;

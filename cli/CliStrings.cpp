@@ -7,18 +7,36 @@ namespace wendrix::cli {
 const std::string& CliText(int id) {
   static const std::map<int, std::string> table = {
       {kCliHelpFooter,
-       "Exit codes: 0 done, 1 differences (diff), 2 usage, 3 link failure (port or board),\n"
-       "4 file failure, 5 verify failure (read-back differs), 130 interrupted (Ctrl-C)."},
+       "Exit status:\n"
+       "  0    done\n"
+       "  1    diff: the robot and the file differ\n"
+       "  2    usage: the command line is not understood\n"
+       "  3    link: the port cannot be opened or the board does not answer as it should;\n"
+       "       log: no telemetry came at all\n"
+       "  4    file: a file (or the output) cannot be read, written or used\n"
+       "  5    verify: what was read back differs from what was written\n"
+       "  6    log: some ticks brought no telemetry; the file is complete, their rows repeat\n"
+       "       the last values\n"
+       "  129  hang-up (SIGHUP)   130  interrupted (Ctrl-C, SIGINT)   143  terminated (SIGTERM)\n"
+       "  141  the reader of the output went away (a closed pipe); nothing is told\n"
+       "With --json every outcome is one JSON object on stdout, with \"exit_status\" and\n"
+       "\"message\". The port defaults to the environment variable WENDRIX_PORT."},
       {kCliHelpPorts, "List serial ports: device path, description, USB id"},
-      {kCliHelpRead, "Read the 15 parameters in the parameter-file format"},
+      {kCliHelpRead, "Read the %1 parameters in the parameter-file format"},
       {kCliHelpWrite, "Write a parameter file: show what changes, write, read back and verify"},
       {kCliHelpDiff, "Compare the robot with a parameter file, one line per key that differs"},
-      {kCliHelpLog, "Log live telemetry to a CSV file until --seconds pass or Ctrl-C"},
+      {kCliHelpLog,
+       "Log live telemetry to a CSV file (- for stdout) until --seconds pass or Ctrl-C"},
       {kCliHelpFlash, "Write a firmware through the board's boot mode, every block verified"},
       {kCliHelpBootMode,
        "Put the board into boot mode first: power it off and unplug the cable, then plug the\n"
        "cable in again while holding the robot's button, and keep the button pressed until\n"
        "the write ends. Ctrl-C stops after the block in progress."},
+      {kCliUnknownCommand,
+       "unknown command '%1' (commands: ports, read, write, diff, log, flash; see --help)"},
+      {kCliPortEmpty, "give a serial device, for example /dev/ttyUSB0"},
+      {kCliSecondsInvalid,
+       "give a number of seconds above 0 and at most 31536000 (a year), for example 30"},
       {kCliNoPorts, "no serial ports found"},
       {kCliPortCannotOpen, "%1: cannot open the port"},
       {kCliPortNotFound, "%1: cannot open the port: no such device"},
@@ -26,6 +44,12 @@ const std::string& CliText(int id) {
       {kCliPortPermission,
        "%1: cannot open the port: permission denied; add this user to the group %2 and log in "
        "again"},
+      {kCliPortPermissionNoGroup,
+       "%1: cannot open the port: permission denied; only its owner %2 may open it (mode %3): "
+       "ask the administrator to let a group read and write it (a udev rule, group dialout)"},
+      {kCliPortNotSerial,
+       "%1: not a serial device; name the robot's port, for example /dev/ttyUSB0 "
+       "('wendrix ports' lists them)"},
       {kCliPortPathTooLong, "%1: cannot open the port: the path is too long"},
       {kCliPortSettings, "%1: cannot open the port: the line settings cannot be applied"},
       {kCliBoardSilent, "%1: the CPU board does not answer"},
@@ -36,7 +60,27 @@ const std::string& CliText(int id) {
       {kCliWriteClosing, "%1: write failed at the closing command (%2)"},
       {kCliFileCannotRead, "%1: cannot read the file"},
       {kCliFileCannotWrite, "%1: cannot write the file"},
+      {kCliOutputFailed, "cannot write the output: %1"},
+      {kCliInterrupted, "interrupted: nothing was written to the robot"},
+      {kCliWriteInterrupted,
+       "interrupted during the write: the robot may hold part of the new values; write the "
+       "file again"},
       {kCliValueOutOfRange, "%1: %2 is out of range"},
+      {kCliFileNotText, "%1:%2: not ASCII or UTF-8 text; nothing written"},
+      {kCliFileNoEquals, "%1:%2: \"%3\" is no line of key=value; nothing written"},
+      {kCliFileUnknownKey, "%1:%2: unknown key \"%3\"; nothing written"},
+      {kCliFileUnknownKeyResembles,
+       "%1:%2: unknown key \"%3\" (keys are written exactly, as %4); nothing written"},
+      {kCliFileRepeatedKey, "%1:%2: %3 given again (first on line %4); nothing written"},
+      {kCliFileNotAValue, "%1:%2: %3: \"%4\" is not %5; nothing written"},
+      {kCliFileNoKnownKey, "%1: no parameter key in the file (keys: %2); nothing written"},
+      {kCliExpectDecimal, "a decimal number"},
+      {kCliExpectWhole, "a whole number"},
+      {kCliExpectWholeFromTo, "a whole number from %1 to %2"},
+      {kCliExpectOneOf, "one of %1"},
+      {kCliRobotOutOfRange,
+       "%1: the robot holds %2=%3, which is out of range; give %4 in the file to write it"},
+      {kCliDiffRobotOutOfRange, "%1: robot %2 is out of range, file has none"},
       {kCliChanged, "%1: %2 -> %3"},
       {kCliNoChanges, "no changes: the robot already holds these values"},
       {kCliDryRun, "dry run: nothing written"},
@@ -50,6 +94,10 @@ const std::string& CliText(int id) {
       {kCliLogWriteFailed, "%1: cannot write the log file; logging stopped"},
       {kCliLogPortLost, "%1: the port was lost"},
       {kCliLogRowLimit, "the log holds the most rows a file may; logging stopped"},
+      {kCliLogNoData, "%1: no telemetry came from the robot in %2 s; the rows hold no data"},
+      {kCliLogSomeNoData,
+       "%1 of %2 ticks brought no telemetry; their rows repeat the last values received"},
+      {kCliLogInterrupted, "interrupted: the file holds the rows logged until then"},
       {kCliLogProgress, "%1 rows, %2 s%3"},
       {kCliLogDone, "%1 rows in %2 s: %3"},
       {kCliMotCannotOpen, "%1: cannot read the file"},

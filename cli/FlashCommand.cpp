@@ -7,7 +7,6 @@
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
-#include "cli/Json.h"
 #include "terminal/link/SerialLink.h"
 #include "writer/WriteWorker.h"
 #include "writer/WriterPaths.h"
@@ -98,7 +97,7 @@ class CliProgress final : public romburn::WriterProgress {
   // board must already be in boot mode when the command starts (its --help says so).
   void ShowMessage(const std::string&, romburn::MessageIcon, romburn::MessageOwner) override {}
   void EndDialog() override {}
-  bool AbortRequested() override { return env_.interrupted; }
+  bool AbortRequested() override { return env_.interruption.Requested(); }
 
   void BlockDone(std::size_t address, std::size_t end, bool written) override {
     lastBlock_ = address;
@@ -134,40 +133,36 @@ class CliProgress final : public romburn::WriterProgress {
 
   // The exit code for the worker's outcome, after telling it.
   int Finish(romburn::WriteOutcome outcome) {
-    JsonObject json;
-    json.Add("port", request_.port).Add("firmware", request_.firmware);
-    json.Add("blocks_written", static_cast<long long>(blocksWritten_))
-        .Add("blocks_skipped", static_cast<long long>(blocksSkipped_))
-        .Add("bytes_written", static_cast<long long>(bytesWritten_));
-    int code = kExitDone;
+    nlohmann::ordered_json& json = env_.record.fields;
+    json["port"] = request_.port;
+    json["firmware"] = request_.firmware;
+    json["blocks_written"] = blocksWritten_;
+    json["blocks_skipped"] = blocksSkipped_;
+    json["bytes_written"] = bytesWritten_;
     if (outcome == romburn::WriteOutcome::Finished) {
       const double seconds = static_cast<double>(env_.clock.NowMs() - writeStartMs_) / 1000.0;
-      json.Add("result", "done").AddRaw("write_seconds", Decimal(seconds, 3));
-      if (!options_.quiet && !options_.json) {
-        env_.err << Format(kCliFlashDone, {std::to_string(blocksWritten_),
-                                           std::to_string(bytesWritten_), Decimal(seconds, 1)})
-                 << '\n';
-      }
-    } else if (failure_) {
-      const std::string message = FailureMessage(*failure_);
-      Complain(env_.err, message);
-      code = FailureCode(*failure_);
-      json.Add("result", "failed").Add("error", message);
-      if (failure_->kind == WriteFailure::Kind::Block) {
-        json.Add("step", failure_->step).Add("address", "0x" + Hex(failure_->address, 6));
-      }
-    } else {
-      // Ctrl-C: before the write phase nothing was written; in it, whole blocks only.
-      const std::string message =
-          blocksWritten_ + blocksSkipped_ == 0
-              ? CliText(kCliFlashInterruptedInBoot)
-              : Format(kCliFlashInterrupted, {Hex(static_cast<unsigned>(lastBlock_), 6)});
-      Complain(env_.err, message);
-      code = kExitInterrupted;
-      json.Add("result", "interrupted");
+      json["result"] = "done";
+      json["write_seconds"] = nlohmann::ordered_json::parse(Decimal(seconds, 3));
+      Note(env_, options_,
+           Format(kCliFlashDone, {std::to_string(blocksWritten_), std::to_string(bytesWritten_),
+                                  Decimal(seconds, 1)}));
+      return kExitDone;
     }
-    if (options_.json) env_.out << json.Text() << '\n';
-    return code;
+    if (failure_) {
+      Complain(env_, FailureMessage(*failure_));
+      json["result"] = "failed";
+      if (failure_->kind == WriteFailure::Kind::Block) {
+        json["step"] = failure_->step;
+        json["address"] = "0x" + Hex(failure_->address, 6);
+      }
+      return FailureCode(*failure_);
+    }
+    // Interrupted: before the write phase nothing was written; in it, whole blocks only.
+    Complain(env_, blocksWritten_ + blocksSkipped_ == 0
+                       ? CliText(kCliFlashInterruptedInBoot)
+                       : Format(kCliFlashInterrupted, {Hex(static_cast<unsigned>(lastBlock_), 6)}));
+    json["result"] = "interrupted";
+    return env_.interruption.ExitStatus();
   }
 
  private:

@@ -1,6 +1,8 @@
 #include "cli/LogCommand.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include "cli/CliLinkHost.h"
@@ -38,6 +40,19 @@ class LinkPort final : public kolvasko::PollerPort {
 
  private:
   kolvasko::SerialLink& link_;
+};
+
+// The log on stdout (`-o -`): rows go out as they are made, so a reader sees each at once.
+class OutputLogFile final : public kolvasko::LogFile {
+ public:
+  explicit OutputLogFile(std::ostream& out) : out_(out) {}
+  bool Write(std::string_view line) override {
+    out_ << line << std::flush;
+    return !out_.fail();
+  }
+
+ private:
+  std::ostream& out_;
 };
 
 std::string AllChannelNames() {
@@ -82,7 +97,7 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
   std::string unknown;
   const std::optional<ChannelFlags> channels = ParseChannels(request.channels, unknown);
   if (!channels) {
-    Complain(env.err, Format(kCliLogChannelsUnknown, {unknown, AllChannelNames()}));
+    Complain(env, Format(kCliLogChannelsUnknown, {unknown, AllChannelNames()}));
     return kExitUsage;
   }
   const bool infrared = request.route == "ir";
@@ -96,23 +111,35 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
       }
     }
     if (count != 1) {
-      Complain(env.err, CliText(kCliLogInfraredOneChannel));
+      Complain(env, CliText(kCliLogInfraredOneChannel));
       return kExitUsage;
     }
   }
 
+  const bool toOutput = request.output == "-";
+  const std::string fileName = toOutput ? "standard output" : request.output;
+  env.record.fields["port"] = request.port;
+  env.record.fields["file"] = request.output;
   // The port first: a file that is there is emptied only for a log that can start.
-  CliLinkHost host(request.port, env.err);
+  CliLinkHost host(request.port, env);
   kolvasko::SerialLink link(host, env.opener, env.clock);
+  const Interruption::Registration cancel =
+      env.interruption.OnRequest([&link] { link.CancelReads(); });
   link.ReopenPort();
   if (link.Port() == nullptr) {
-    Complain(env.err, LinkFailureMessage(link.LastOpenFailure()));
+    Complain(env, LinkFailureMessage(link.LastOpenFailure()));
     return kExitLink;
   }
   kolvasko::SampleLog log;
-  log.Open(true, request.output, kolvasko::CreateLogFile);
+  const kolvasko::LogFileCreator createOutput = [&env](const std::string&) {
+    return std::make_unique<OutputLogFile>(env.out);
+  };
+  // Count goes on past the terminal's 65,533 rows, as far as its 32 bits reach (over a year of
+  // ticks, more than --seconds allows).
+  log.Open(true, request.output, toOutput ? createOutput : kolvasko::CreateLogFile,
+           std::numeric_limits<int>::max());
   if (log.Failed()) {
-    Complain(env.err, Format(kCliLogCannotCreate, {request.output}));
+    Complain(env, Format(kCliLogCannotCreate, {request.output}));
     return kExitFile;
   }
 
@@ -126,26 +153,40 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
   const std::int64_t start = env.clock.NowMs();
   const std::int64_t limitMs = static_cast<std::int64_t>(request.seconds * 1000.0);
   std::int64_t shownAt = start;
+  long long ticks = 0;
+  long long ticksWithoutData = 0;
   int code = kExitDone;
-  while (!env.interrupted && (limitMs <= 0 || env.clock.NowMs() - start < limitMs)) {
+  while (!env.interruption.Requested() && (limitMs <= 0 || env.clock.NowMs() - start < limitMs)) {
     env.clock.SleepUntilNextMultiple(kTickPeriodMs);
     if (kolvasko::PollTick(context) == kolvasko::TickOutcome::PollerEnds) {
-      Complain(env.err, Format(kCliLogPortLost, {request.port}));
+      Complain(env, Format(kCliLogPortLost, {request.port}));
       code = kExitLink;
       break;
     }
+    // A tick that an interruption cut short is no tick of the log.
+    if (env.interruption.Requested()) break;
+    ++ticks;
+    // Every read of a tick that brought data sets PollerStatus::Ok; one that brought nothing
+    // ends the tick.
+    if (shared.Status() != kolvasko::PollerStatus::Ok) ++ticksWithoutData;
     log.AppendRow(shared.LatestRow());
     if (log.Failed()) {
-      Complain(env.err, Format(kCliLogWriteFailed, {request.output}));
-      code = kExitFile;
+      // A reader that went away ends the log quietly, as a closed pipe ends any filter.
+      if (toOutput && env.outError() == EPIPE) {
+        code = kExitOutputClosed;
+      } else {
+        Complain(env, Format(kCliLogWriteFailed, {fileName}));
+        code = kExitFile;
+      }
       break;
     }
     if (log.Full()) {
-      Complain(env.err, CliText(kCliLogRowLimit));
+      Complain(env, CliText(kCliLogRowLimit));
+      code = kExitFile;
       break;
     }
     const std::int64_t now = env.clock.NowMs();
-    if (!options.quiet &&
+    if (!options.quiet && !options.json &&
         now - shownAt >= (env.errIsTerminal ? kProgressEveryMs : kPlainProgressEveryMs)) {
       shownAt = now;
       const std::string status = shared.Status() == kolvasko::PollerStatus::Ok ? "" : "  (no data)";
@@ -157,11 +198,26 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
   }
   log.Close();
   link.ClosePort();
-  if (!options.quiet) {
-    if (env.errIsTerminal) env.err << "\r\x1b[K";
-    env.err << Format(kCliLogDone, {std::to_string(log.RowsWritten()),
-                                    Seconds(env.clock.NowMs() - start), request.output})
-            << '\n';
+  const std::string seconds = Seconds(env.clock.NowMs() - start);
+  env.record.fields["rows"] = log.RowsWritten();
+  env.record.fields["seconds"] = nlohmann::ordered_json::parse(seconds);
+  env.record.fields["ticks_without_data"] = ticksWithoutData;
+  if (code == kExitOutputClosed) return code;
+  if (!options.quiet && !options.json && env.errIsTerminal) env.err << "\r\x1b[K";
+  Note(env, options, Format(kCliLogDone, {std::to_string(log.RowsWritten()), seconds, fileName}));
+  if (code != kExitDone) return code;
+  if (ticks > 0 && ticksWithoutData == ticks) {
+    Complain(env, Format(kCliLogNoData, {request.port, seconds}));
+    code = kExitLink;
+  } else if (ticksWithoutData > 0) {
+    Complain(env,
+             Format(kCliLogSomeNoData, {std::to_string(ticksWithoutData), std::to_string(ticks)}));
+    code = kExitIncomplete;
+  }
+  // An interruption's status tells a script that the log ended early, whatever it holds.
+  if (env.interruption.Requested()) {
+    Complain(env, CliText(kCliLogInterrupted));
+    code = env.interruption.ExitStatus();
   }
   return code;
 }

@@ -7,10 +7,10 @@
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
-#include "cli/Json.h"
 #include "platform/Files.h"
 #include "terminal/files/ParameterText.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/ParameterFields.h"
 #include "terminal/parameters/ParameterTransfer.h"
 
 namespace wendrix::cli {
@@ -19,46 +19,56 @@ namespace {
 using kolvasko::GainSet;
 using kolvasko::ParameterImage;
 
-// The fifteen keys and values of `gains` as the parameter file writes them.
+// The keys and values of `gains` as the parameter file writes them.
 std::vector<std::pair<std::string, std::string>> KeyValues(const GainSet& gains) {
   std::vector<std::pair<std::string, std::string>> values;
-  const std::string text = kolvasko::FormatParameterText(gains);
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find("\r\n", start);
-    const std::string line = text.substr(start, end - start);
-    const std::size_t equals = line.find('=');
-    values.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-    start = end + 2;
-  }
+  for (const kolvasko::ParameterField& field : kolvasko::kParameterFields)
+    values.emplace_back(field.key, kolvasko::FormatFieldValue(field, gains));
   return values;
 }
 
-// The values as one JSON object; the file's numbers are JSON numbers as they stand.
-std::string ValuesJson(const GainSet& gains) {
-  JsonObject values;
-  for (const auto& [key, value] : KeyValues(gains)) values.AddRaw(key, value);
-  return values.Text();
+// A value as the parameter file writes it, as a JSON number.
+nlohmann::ordered_json JsonNumber(const std::string& value) {
+  return nlohmann::ordered_json::parse(value);
 }
 
-std::string ChangesJson(const std::vector<KeyChange>& changes, const char* beforeName,
-                        const char* afterName) {
-  std::string json = "[";
+// The values as one JSON object.
+nlohmann::ordered_json ValuesJson(const GainSet& gains) {
+  nlohmann::ordered_json values = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : KeyValues(gains)) values[key] = JsonNumber(value);
+  return values;
+}
+
+nlohmann::ordered_json ChangesJson(const std::vector<KeyChange>& changes, const char* beforeName,
+                                   const char* afterName) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::array();
   for (const KeyChange& change : changes) {
-    if (json.size() > 1) json += ",";
-    json += JsonObject()
-                .Add("key", change.key)
-                .AddRaw(beforeName, change.before)
-                .AddRaw(afterName, change.after)
-                .Text();
+    json.push_back({{"key", change.key},
+                    {beforeName, JsonNumber(change.before)},
+                    {afterName, JsonNumber(change.after)}});
   }
-  return json + "]";
+  return json;
 }
 
-// The robot on `port` for one command: connected with the handshake, closed at the end.
+// The parameter file's text with its lines ended by LF, as lines on stdout end.
+std::string WithLineFeeds(const std::string& text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c != '\r') lines += c;
+  }
+  return lines;
+}
+
+// The robot on `port` for one command: connected with the handshake, closed at the end. An
+// interruption ends the exchange in progress at once.
 class RobotSession {
  public:
   RobotSession(const std::string& port, CliEnvironment& env)
-      : port_(port), env_(env), host_(port, env.err), link_(host_, env.opener, env.clock) {}
+      : port_(port),
+        env_(env),
+        host_(port, env),
+        link_(host_, env.opener, env.clock),
+        cancel_(env.interruption.OnRequest([this] { link_.CancelReads(); })) {}
 
   // Connects; false (after the link's message) when the port or the board fails.
   bool Connect() {
@@ -68,7 +78,7 @@ class RobotSession {
   // The robot's parameter block; nothing (after a message) when it gives none.
   std::optional<ParameterImage> Read() {
     std::optional<ParameterImage> image = kolvasko::ReadParameterImage(link_);
-    if (!image) Complain(env_.err, Format(kCliReadNoReply, {port_}));
+    if (!image && !env_.interruption.Requested()) Complain(env_, Format(kCliReadNoReply, {port_}));
     return image;
   }
   // Writes `image`; false (after a message) when a step fails.
@@ -76,19 +86,20 @@ class RobotSession {
     using Step = kolvasko::ImageWriteFailure::Step;
     const auto failure = kolvasko::SendParameterImage(link_, image, [](int) {});
     if (!failure) return true;
+    if (env_.interruption.Requested()) return false;
     switch (failure->step) {
       case Step::WakeUp:
-        Complain(env_.err, Format(kCliWriteWakeUp, {port_}));
+        Complain(env_, Format(kCliWriteWakeUp, {port_}));
         break;
       case Step::EmptyLine:
-        Complain(env_.err, Format(kCliWriteEmptyLine, {port_, failure->error}));
+        Complain(env_, Format(kCliWriteEmptyLine, {port_, failure->error}));
         break;
       case Step::Block:
-        Complain(env_.err,
+        Complain(env_,
                  Format(kCliWriteBlock, {port_, std::to_string(failure->block), failure->error}));
         break;
       case Step::Closing:
-        Complain(env_.err, Format(kCliWriteClosing, {port_, failure->error}));
+        Complain(env_, Format(kCliWriteClosing, {port_, failure->error}));
         break;
     }
     return false;
@@ -99,7 +110,16 @@ class RobotSession {
   CliEnvironment& env_;
   CliLinkHost host_;
   kolvasko::SerialLink link_;
+  Interruption::Registration cancel_;
 };
+
+// The exit status of a step that failed: the interruption's when one came (after saying so),
+// else `code`.
+int Failed(CliEnvironment& env, int code, int interruptedMessage = kCliInterrupted) {
+  if (!env.interruption.Requested()) return code;
+  Complain(env, CliText(interruptedMessage));
+  return env.interruption.ExitStatus();
+}
 
 // The robot's parameter block, read over a connection of its own.
 std::optional<ParameterImage> ReadRobot(const std::string& port, CliEnvironment& env) {
@@ -108,23 +128,88 @@ std::optional<ParameterImage> ReadRobot(const std::string& port, CliEnvironment&
   return robot.Read();
 }
 
-std::optional<std::string> ReadParameterFile(const std::string& file, CliEnvironment& env) {
-  std::optional<std::string> content = ReadWholeFile(file, ReadLock::None);
-  if (!content) Complain(env.err, Format(kCliFileCannotRead, {file}));
-  return content;
+// What a value of `field` must be, as a message says it.
+std::string Expected(const kolvasko::ParameterField& field) {
+  using kolvasko::FieldKind;
+  if (field.kind == FieldKind::Real) return CliText(kCliExpectDecimal);
+  if (!field.ranged && field.written.bits != 0) {
+    // Every combination of the bits, smallest first.
+    std::string values;
+    for (int v = field.written.low; v <= field.written.high; ++v) {
+      if ((v & ~field.written.bits) != 0) continue;
+      values += (values.empty() ? "" : ", ") + std::to_string(v);
+    }
+    return Format(kCliExpectOneOf, {values});
+  }
+  if (!field.ranged) {
+    return Format(kCliExpectWholeFromTo,
+                  {std::to_string(field.written.low), std::to_string(field.written.high)});
+  }
+  if (field.kind == FieldKind::Byte) return Format(kCliExpectWholeFromTo, {"0", "255"});
+  return CliText(kCliExpectWhole);
 }
 
-// The file applied over the robot's values (keys the file lacks keep the robot's), encoded;
-// nothing (after one message per key) when a value is out of range.
-std::optional<ParameterImage> FileOverRobot(const std::string& file, const std::string& content,
-                                            const GainSet& robot, CliEnvironment& env) {
-  const GainSet gains = kolvasko::ParseParameterText(content, robot);
-  std::optional<ParameterImage> image = kolvasko::EncodeParameterImage(gains);
-  if (!image) {
-    for (const std::string& key : OutOfRangeKeys(gains))
-      Complain(env.err, Format(kCliValueOutOfRange, {file, key}));
+std::string ProblemMessage(const std::string& file, const kolvasko::StrictFileProblem& p) {
+  using kolvasko::StrictProblem;
+  const std::string line = std::to_string(p.line);
+  switch (p.problem) {
+    case StrictProblem::NotText:
+      return Format(kCliFileNotText, {file, line});
+    case StrictProblem::NoEquals:
+      return Format(kCliFileNoEquals, {file, line, p.key});
+    case StrictProblem::UnknownKey:
+      if (p.field != nullptr)
+        return Format(kCliFileUnknownKeyResembles, {file, line, p.key, std::string(p.field->key)});
+      return Format(kCliFileUnknownKey, {file, line, p.key});
+    case StrictProblem::RepeatedKey:
+      return Format(kCliFileRepeatedKey, {file, line, p.key, std::to_string(p.firstLine)});
+    case StrictProblem::NotAValue:
+      return Format(kCliFileNotAValue, {file, line, p.key, p.value, Expected(*p.field)});
+    case StrictProblem::NoKnownKey: {
+      std::string keys;
+      for (const std::string_view key : kolvasko::ParameterKeys())
+        keys.append(keys.empty() ? "" : ", ").append(key);
+      return Format(kCliFileNoKnownKey, {file, keys});
+    }
   }
-  return image;
+  return {};
+}
+
+// The file read strictly, as the robot is to get it; nothing (after one message per problem,
+// naming the file, the line and the key) when it is no parameter file the terminal would write,
+// or when a value it gives is out of range.
+std::optional<kolvasko::StrictParameterText> ReadParameterFile(const std::string& file,
+                                                               CliEnvironment& env) {
+  const std::optional<std::string> content = ReadWholeFile(file, ReadLock::None);
+  if (!content) {
+    Complain(env, Format(kCliFileCannotRead, {file}));
+    return std::nullopt;
+  }
+  kolvasko::StrictParameterText text = kolvasko::ReadParameterTextStrictly(*content);
+  for (const kolvasko::StrictFileProblem& problem : text.problems)
+    Complain(env, ProblemMessage(file, problem));
+  if (!text.problems.empty()) return std::nullopt;
+  // The file's own values over values that are all in range.
+  const std::vector<std::string> outOfRange = OutOfRangeKeys(text.Over(GainSet{}));
+  for (const std::string& key : outOfRange) Complain(env, Format(kCliValueOutOfRange, {file, key}));
+  if (!outOfRange.empty()) return std::nullopt;
+  return text;
+}
+
+// The file's values over the robot's: the keys the file lacks keep the robot's values, and those
+// of them the robot holds out of range are listed apart.
+struct FileOverRobot {
+  GainSet gains;
+  std::vector<std::string> robotOutOfRange;
+};
+
+FileOverRobot ApplyFile(const kolvasko::StrictParameterText& file, const GainSet& robot) {
+  const GainSet gains = file.Over(robot);
+  return {gains, OutOfRangeKeys(gains)};
+}
+
+std::string RobotValue(const GainSet& robot, const std::string& key) {
+  return kolvasko::FormatFieldValue(*kolvasko::FindField(key), robot);
 }
 
 std::string HexByte(unsigned value) {
@@ -147,112 +232,131 @@ std::vector<KeyChange> ChangedKeys(const GainSet& before, const GainSet& after) 
 }
 
 std::vector<std::string> OutOfRangeKeys(const GainSet& gains) {
-  // Each key's value alone among values that are all in range.
   std::vector<std::string> keys;
-  for (const auto& [key, value] : KeyValues(gains)) {
-    GainSet single;
-    kolvasko::ApplyParameterLine(key + "=" + value, single);
-    if (!kolvasko::EncodeParameterImage(single)) keys.push_back(key);
+  for (const kolvasko::ParameterField& field : kolvasko::kParameterFields) {
+    if (!kolvasko::FieldInRange(field, gains)) keys.emplace_back(field.key);
   }
   return keys;
 }
 
 int ReadCommand(const std::string& port, const std::string& output, const CommonOptions& options,
                 CliEnvironment& env) {
+  const bool toFile = !output.empty() && output != "-";
   const std::optional<ParameterImage> image = ReadRobot(port, env);
-  if (!image) return kExitLink;
+  if (!image) return Failed(env, kExitLink);
   const GainSet gains = kolvasko::DecodeParameterImage(*image);
   const std::string text = kolvasko::FormatParameterText(gains);
-  if (!output.empty()) {
+  env.record.fields["port"] = port;
+  env.record.fields["values"] = ValuesJson(gains);
+  if (toFile) {
+    env.record.fields["file"] = output;
     if (!ReplaceFileContent(output, text)) {
-      Complain(env.err, Format(kCliFileCannotWrite, {output}));
+      Complain(env, Format(kCliFileCannotWrite, {output}));
       return kExitFile;
     }
-    if (!options.quiet && !options.json) env.err << Format(kCliSaved, {output}) << '\n';
-  }
-  if (options.json) {
-    JsonObject json;
-    json.Add("port", port).AddRaw("values", ValuesJson(gains));
-    if (!output.empty()) json.Add("file", output);
-    env.out << json.Text() << '\n';
-  } else if (output.empty()) {
-    env.out << text;
+    Note(env, options, Format(kCliSaved, {output}));
+  } else if (!options.json) {
+    env.out << WithLineFeeds(text);
   }
   return kExitDone;
 }
 
 int DiffCommand(const std::string& port, const std::string& file, const CommonOptions& options,
                 CliEnvironment& env) {
-  const std::optional<std::string> content = ReadParameterFile(file, env);
+  env.record.fields["port"] = port;
+  env.record.fields["file"] = file;
+  const std::optional<kolvasko::StrictParameterText> content = ReadParameterFile(file, env);
   if (!content) return kExitFile;
   const std::optional<ParameterImage> robotImage = ReadRobot(port, env);
-  if (!robotImage) return kExitLink;
+  if (!robotImage) return Failed(env, kExitLink);
   const GainSet robot = kolvasko::DecodeParameterImage(*robotImage);
-  const std::optional<ParameterImage> fileImage = FileOverRobot(file, *content, robot, env);
-  if (!fileImage) return kExitFile;
+  const FileOverRobot merged = ApplyFile(*content, robot);
   // What the robot would hold once the file is written, so values it cannot hold more finely
-  // than it does are no difference.
-  const std::vector<KeyChange> changes =
-      ChangedKeys(robot, kolvasko::DecodeParameterImage(*fileImage));
-  if (options.json) {
-    env.out << JsonObject()
-                   .Add("port", port)
-                   .Add("file", file)
-                   .Add("equal", changes.empty())
-                   .AddRaw("differences", ChangesJson(changes, "robot", "file"))
-                   .Text()
-            << '\n';
-  } else {
-    for (const KeyChange& change : changes)
-      env.out << Format(kCliDiffers, {change.key, change.before, change.after}) << '\n';
+  // than it does are no difference. The robot's values out of range are compared apart: they
+  // stand as they are, a default in their place lets the others encode.
+  GainSet encodable = merged.gains;
+  for (const std::string& key : merged.robotOutOfRange) {
+    const kolvasko::ParameterField& field = *kolvasko::FindField(key);
+    kolvasko::SetFieldValue(field, encodable, kolvasko::FieldValue(field, GainSet{}));
+  }
+  GainSet held = kolvasko::DecodeParameterImage(*kolvasko::EncodeParameterImage(encodable));
+  for (const std::string& key : merged.robotOutOfRange) {
+    const kolvasko::ParameterField& field = *kolvasko::FindField(key);
+    kolvasko::SetFieldValue(field, held, kolvasko::FieldValue(field, robot));
+  }
+  std::vector<KeyChange> changes = ChangedKeys(robot, held);
+  for (const std::string& key : merged.robotOutOfRange)
+    changes.push_back({key, RobotValue(robot, key), "null"});
+  env.record.fields["equal"] = changes.empty();
+  env.record.fields["differences"] = ChangesJson(changes, "robot", "file");
+  if (!options.json) {
+    for (const KeyChange& change : changes) {
+      if (change.after == "null") {
+        env.out << Format(kCliDiffRobotOutOfRange, {change.key, change.before}) << '\n';
+      } else {
+        env.out << Format(kCliDiffers, {change.key, change.before, change.after}) << '\n';
+      }
+    }
   }
   return changes.empty() ? kExitDone : kExitDifferences;
 }
 
 int WriteCommand(const std::string& port, const std::string& file, bool dryRun,
                  const CommonOptions& options, CliEnvironment& env) {
-  const std::optional<std::string> content = ReadParameterFile(file, env);
+  env.record.fields["port"] = port;
+  env.record.fields["file"] = file;
+  const std::optional<kolvasko::StrictParameterText> content = ReadParameterFile(file, env);
   if (!content) return kExitFile;
   RobotSession robot(port, env);
-  if (!robot.Connect()) return kExitLink;
+  if (!robot.Connect()) return Failed(env, kExitLink);
   const std::optional<ParameterImage> before = robot.Read();
-  if (!before) return kExitLink;
+  if (!before) return Failed(env, kExitLink);
   const GainSet robotGains = kolvasko::DecodeParameterImage(*before);
-  const std::optional<ParameterImage> image = FileOverRobot(file, *content, robotGains, env);
-  if (!image) return kExitFile;
+  const FileOverRobot merged = ApplyFile(*content, robotGains);
+  for (const std::string& key : merged.robotOutOfRange)
+    Complain(env, Format(kCliRobotOutOfRange, {port, key, RobotValue(robotGains, key), key}));
+  if (!merged.robotOutOfRange.empty()) return kExitFile;
+  // Every value is in range now: the file's were checked on reading, the robot's just above.
+  const std::optional<ParameterImage> image = kolvasko::EncodeParameterImage(merged.gains);
   const std::vector<KeyChange> changes =
       ChangedKeys(robotGains, kolvasko::DecodeParameterImage(*image));
 
-  JsonObject json;
-  json.Add("port", port).Add("file", file).AddRaw("changes", ChangesJson(changes, "old", "new"));
+  env.record.fields["changes"] = ChangesJson(changes, "old", "new");
   if (!options.json) {
     for (const KeyChange& change : changes)
       env.out << Format(kCliChanged, {change.key, change.before, change.after}) << '\n';
   }
   const auto finish = [&](const char* result, int code) {
-    if (options.json) env.out << json.Add("result", result).Text() << '\n';
+    env.record.fields["result"] = result;
     return code;
   };
   if (dryRun) {
-    if (!options.quiet && !options.json) env.err << CliText(kCliDryRun) << '\n';
+    Note(env, options, CliText(kCliDryRun));
     return finish("dry-run", kExitDone);
   }
   // A block that already holds the whole image is not written again.
   if (*before == *image) {
-    if (!options.quiet && !options.json) env.err << CliText(kCliNoChanges) << '\n';
+    Note(env, options, CliText(kCliNoChanges));
     return finish("unchanged", kExitDone);
   }
-  if (!robot.Write(*image)) return finish("write-failed", kExitLink);
+  if (env.interruption.Requested()) return finish("interrupted", Failed(env, kExitLink));
+  if (!robot.Write(*image)) {
+    return finish(env.interruption.Requested() ? "interrupted" : "write-failed",
+                  Failed(env, kExitLink, kCliWriteInterrupted));
+  }
   const std::optional<ParameterImage> after = robot.Read();
-  if (!after) return finish("read-back-failed", kExitLink);
+  if (!after) {
+    return finish(env.interruption.Requested() ? "interrupted" : "read-back-failed",
+                  Failed(env, kExitLink, kCliWriteInterrupted));
+  }
   for (std::size_t i = 0; i < image->size(); ++i) {
     if ((*after)[i] != (*image)[i]) {
-      Complain(env.err, Format(kCliVerifyFailed, {port, HexByte(static_cast<unsigned>(i)),
-                                                  HexByte((*after)[i]), HexByte((*image)[i])}));
+      Complain(env, Format(kCliVerifyFailed, {port, HexByte(static_cast<unsigned>(i)),
+                                              HexByte((*after)[i]), HexByte((*image)[i])}));
       return finish("verify-failed", kExitVerify);
     }
   }
-  if (!options.quiet && !options.json) env.err << CliText(kCliWritten) << '\n';
+  Note(env, options, CliText(kCliWritten));
   return finish("written", kExitDone);
 }
 

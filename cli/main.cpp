@@ -9,13 +9,17 @@
 #include <unistd.h>
 #endif
 
-#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cli/ExitCodes.h"
+#include "cli/Interruption.h"
 #include "cli/Wendrix.h"
 #include "platform/Clock.h"
 #include "platform/SystemPortOpener.h"
@@ -25,17 +29,90 @@
 
 namespace {
 
-std::atomic<bool> interrupted{false};
+using wendrix::cli::Interruption;
+
+Interruption interruption;
+
+// Standard output written straight to its descriptor, keeping the error of the first write that
+// failed: a closed pipe (EPIPE) ends the program quietly, any other failure is told.
+class DescriptorOutput final : public std::streambuf {
+ public:
+  explicit DescriptorOutput(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+  DescriptorOutput(const DescriptorOutput&) = delete;
+  DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+  ~DescriptorOutput() override { sync(); }
+  int Error() const { return error_; }
+
+ protected:
+  int overflow(int c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (c != traits_type::eof()) {
+      *pptr() = static_cast<char>(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  int sync() override {
+    const char* next = pbase();
+    int result = 0;
+    while (next < pptr()) {
+#ifdef _WIN32
+      const int n = _write(fd_, next, static_cast<unsigned>(pptr() - next));
+#else
+      const ssize_t n = write(fd_, next, static_cast<std::size_t>(pptr() - next));
+#endif
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (error_ == 0) error_ = n < 0 ? errno : EIO;
+        result = -1;
+        break;
+      }
+      next += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return result;
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  char buffer_[4096];
+};
 
 #ifdef _WIN32
 
-// Ctrl-C, Ctrl-Break and closing the console window end the program the same way.
-BOOL WINAPI OnConsoleEvent(DWORD) {
-  interrupted = true;
+// Set when the command has ended, so a console closing waits for the port to be given up.
+HANDLE commandEnded = nullptr;
+
+// Ctrl-C and Ctrl-Break interrupt; closing the console, logging off and shutting down hang up and
+// terminate. Windows ends the process once the handler returns from those, so it waits (a few
+// seconds at most) for the command to give up the port.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      interruption.Request(wendrix::cli::kExitInterrupted);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+      interruption.Request(wendrix::cli::kExitHangUp);
+      break;
+    default:
+      interruption.Request(wendrix::cli::kExitTerminated);
+      break;
+  }
+  WaitForSingleObject(commandEnded, 4000);
   return TRUE;
 }
 
-void WatchInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+class SignalWatcher {
+ public:
+  SignalWatcher() {
+    commandEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  }
+  ~SignalWatcher() { SetEvent(commandEnded); }
+};
 
 // The arguments as the user typed them, in UTF-8 (argv holds them in the ANSI code page, which
 // cannot spell every file name).
@@ -52,15 +129,51 @@ bool ErrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 #else
 
-void OnInterrupt(int) { interrupted = true; }
+// A signal handler may only write to a pipe: the watcher thread reads the signal's number from
+// it and makes the request, which takes a lock and cancels the port's reads.
+int signalPipe[2] = {-1, -1};
 
-void WatchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+void OnSignal(int number) {
+  const int savedErrno = errno;
+  const auto byte = static_cast<unsigned char>(number);
+  static_cast<void>(write(signalPipe[1], &byte, 1));
+  errno = savedErrno;
 }
+
+class SignalWatcher {
+ public:
+  SignalWatcher() {
+    if (pipe(signalPipe) != 0) return;
+    watcher_ = std::thread([] {
+      unsigned char number = 0;
+      for (;;) {
+        const ssize_t n = read(signalPipe[0], &number, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != 1 || number == 0) return;  // 0: the program is ending
+        interruption.Request(128 + number);
+      }
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+    // A closed pipe on stdout is seen as EPIPE by the write, so the port is given up as on
+    // every other path.
+    signal(SIGPIPE, SIG_IGN);
+  }
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+  ~SignalWatcher() {
+    if (!watcher_.joinable()) return;
+    const unsigned char end = 0;
+    static_cast<void>(write(signalPipe[1], &end, 1));
+    watcher_.join();
+  }
+
+ private:
+  std::thread watcher_;
+};
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
@@ -71,9 +184,6 @@ bool ErrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Ctrl-C and a termination end a flash after the block in progress and a log with its file
-  // complete; reads end by their own time-outs.
-  WatchInterrupts();
 #ifdef _WIN32
   // The messages are UTF-8. The console keeps its code page after the program, so the user's is
   // given back at the end.
@@ -83,17 +193,23 @@ int main(int argc, char** argv) {
   // 15.6 ms.
   timeBeginPeriod(1);
 #endif
-
-  wendrix::SystemPortOpener opener;
-  wendrix::SteadyClock clock;
-  wendrix::cli::CliEnvironment env{opener,
-                                   clock,
-                                   std::cout,
-                                   std::cerr,
-                                   ErrIsTerminal(),
-                                   interrupted,
-                                   kolvasko::ListSerialPortDetails};
-  const int code = wendrix::cli::RunWendrix(Arguments(argc, argv), env);
+  int code = 0;
+  {
+    DescriptorOutput outBuffer(1);
+    std::ostream out(&outBuffer);
+    const SignalWatcher watcher;
+    wendrix::SystemPortOpener opener;
+    wendrix::SteadyClock clock;
+    wendrix::cli::CliEnvironment env{opener,
+                                     clock,
+                                     out,
+                                     std::cerr,
+                                     ErrIsTerminal(),
+                                     interruption,
+                                     kolvasko::ListSerialPortDetails,
+                                     [&outBuffer] { return outBuffer.Error(); }};
+    code = wendrix::cli::RunWendrix(Arguments(argc, argv), env);
+  }
 #ifdef _WIN32
   timeEndPeriod(1);
   SetConsoleOutputCP(consoleCodePage);

@@ -113,6 +113,9 @@ bool ReplaceFileContent(const std::string& requestedPath, std::string_view conte
   // A read-only file is not replaced, nor is a file another program holds.
   FileDescriptor target(exists ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY) : -1);
   if (exists && (!target.IsOpen() || !LockExclusive(target.Get()))) return false;
+  // A file with more names than one is written in place, so that every name sees the new
+  // content; a new file renamed over one of them would part it from the others.
+  if (exists && existing.st_nlink > 1) return OverwriteInPlace(target, content);
 
   static std::atomic<unsigned> sequence{0};
   const std::string folder = FolderOf(path);
@@ -127,11 +130,16 @@ bool ReplaceFileContent(const std::string& requestedPath, std::string_view conte
   if (fd < 0) return exists && OverwriteInPlace(target, content);
   FileDescriptor written(fd);
   // Owner and mode first, so the content is never open to more users than the old file was.
-  const bool complete = LockExclusive(fd) && (!exists || KeepOwnerAndMode(fd, existing)) &&
-                        WriteAll(fd, content) && ::fsync(fd) == 0 && written.Close() &&
-                        ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!complete) ::unlink(temporary.c_str());
-  return complete;
+  const bool ready = LockExclusive(fd) && (!exists || KeepOwnerAndMode(fd, existing)) &&
+                     WriteAll(fd, content) && ::fsync(fd) == 0 && written.Close();
+  if (ready && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  const int renameError = ready ? errno : 0;
+  ::unlink(temporary.c_str());
+  // A folder may take new files and still refuse to replace this one by name: a sticky folder
+  // (such as /tmp) keeps another user's file from being renamed over (EPERM). The file itself
+  // is open for writing, so it is written in place, as when no new file can be made.
+  return exists && (renameError == EPERM || renameError == EACCES) &&
+         OverwriteInPlace(target, content);
 }
 
 FileDescriptor CreateLockedEmptyFile(const std::string& path) {

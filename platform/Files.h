@@ -43,7 +43,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, ReadLock lock)
 // new file in the same folder, which is renamed over the target only when every byte is on disk;
 // a failure part-way (disk full, device removed) removes that file and keeps the old one. The new
 // file keeps the old one's owner, group and mode as far as this process may; a link stays a link.
-// A writable file in a folder that takes no new file (no write access to it) is written in place.
+// A writable file in a folder that takes no new file (no write access to it), or that refuses to
+// replace it by rename (another user's file in a sticky folder), is written in place; so is a
+// file with more than one hard link, so that every name sees the new content.
 // A read-only file, a file another program holds locked and anything but a regular file are not
 // replaced.
 bool ReplaceFileContent(const std::string& path, std::string_view content);

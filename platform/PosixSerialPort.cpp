@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -156,6 +157,8 @@ OpenError ErrorFromErrno(int e) {
       return OpenError::PermissionDenied;
     case ENAMETOOLONG:
       return OpenError::PathTooLong;
+    case EISDIR:
+      return OpenError::NotASerialDevice;
     default:
       return OpenError::Other;
   }
@@ -247,11 +250,17 @@ OpenResult OpenPosixSerialPort(const std::string& path, const LineSettings& sett
   // A line at another rate than asked for would garble every byte: refused before the device
   // is touched.
   if (!TermiosSpeed(settings.baudRate)) return {nullptr, OpenError::Settings};
+  // Only a character device can be a serial port; a FIFO is not even opened, which would wait
+  // for a writer or take another program's data.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISCHR(info.st_mode)) {
+    return {nullptr, OpenError::NotASerialDevice};
+  }
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {nullptr, ErrorFromErrno(errno)};
-  if (!isatty(fd)) {
+  if (!isatty(fd)) {  // /dev/null and other character devices that are no terminal
     close(fd);
-    return {nullptr, OpenError::Settings};
+    return {nullptr, OpenError::NotASerialDevice};
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);  // another open holds the device: its exclusive mode is not ours to clear

@@ -61,7 +61,16 @@ class SerialPort {
   }
 };
 
-enum class OpenError { None, NotFound, Busy, PermissionDenied, PathTooLong, Settings, Other };
+enum class OpenError {
+  None,
+  NotFound,
+  Busy,
+  PermissionDenied,
+  PathTooLong,
+  NotASerialDevice,  // a regular file, a directory, a FIFO, a device that is no terminal
+  Settings,
+  Other
+};
 
 struct OpenResult {
   std::unique_ptr<SerialPort> port;  // null when the open failed

@@ -186,7 +186,14 @@ OpenResult OpenWindowsSerialPort(const std::string& name, const LineSettings& se
   if (port.handle == INVALID_HANDLE_VALUE) return {nullptr, ErrorFromLastError(GetLastError())};
   DCB current{};
   current.DCBlength = sizeof current;
-  if (!GetCommState(port.handle, &current)) return {nullptr, OpenError::Settings};
+  if (!GetCommState(port.handle, &current)) {
+    // A file, a pipe or a device that is no port (NUL) is opened by the same call but holds no
+    // line settings.
+    const DWORD error = GetLastError();
+    const bool serial =
+        error != ERROR_INVALID_FUNCTION && GetFileType(port.handle) == FILE_TYPE_CHAR;
+    return {nullptr, serial ? OpenError::Settings : OpenError::NotASerialDevice};
+  }
   DCB wanted = BuildDcb(current, settings);
   COMMTIMEOUTS timeouts = BuildCommTimeouts(settings.timeouts);
   if ((!SetCommState(port.handle, &wanted) && !SettingsInForce(port.handle, wanted)) ||

@@ -112,6 +112,10 @@ class Firmware final : public BoardMode {
 
   void Execute(const std::string& line, std::vector<std::uint8_t>& answer) {
     if (line.rfind("w ", 0) == 0) {
+      if (fault_ == FirmwareFault::RefuseWrites) {
+        Append(answer, "\nERROR\r");
+        return;
+      }
       MemoryWrite(std::string_view(line).substr(2));
     } else if (line.rfind("r ", 0) == 0) {
       MemoryRead(std::string_view(line).substr(2), answer);

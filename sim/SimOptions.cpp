@@ -13,6 +13,7 @@ const std::map<std::string, FirmwareFault>& FirmwareFaults() {
       {"nul-first", FirmwareFault::NulFirst},
       {"endless-output", FirmwareFault::EndlessOutput},
       {"error-to-everything", FirmwareFault::ErrorToEverything},
+      {"refuse-writes", FirmwareFault::RefuseWrites},
       {"garbage", FirmwareFault::Garbage},
   };
   return table;

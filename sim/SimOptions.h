@@ -17,6 +17,7 @@ enum class FirmwareFault {
   NulFirst,           // every answer begins with a NUL byte
   EndlessOutput,      // sends text without end
   ErrorToEverything,  // answers "ERROR" and a prompt to every command
+  RefuseWrites,       // echoes every line but answers a memory write with "ERROR", leaving memory
   Garbage,            // answers bytes that are no reply
 };
 

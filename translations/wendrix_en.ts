@@ -331,6 +331,18 @@ Do you want to replace it?</translation>
         <source>一時停止中</source>
         <translation>Paused</translation>
     </message>
+    <message>
+        <source>書込み中</source>
+        <translation>Writing</translation>
+    </message>
+    <message>
+        <source>ゲインファイルに書き込めません</source>
+        <translation>Cannot write to the gains file</translation>
+    </message>
+    <message>
+        <source>ゲインの行を記録できませんでした</source>
+        <translation>Gains rows were not logged</translation>
+    </message>
 </context>
 <context>
     <name>romburn</name>

@@ -13,12 +13,15 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "look/DialogUnits.h"
 #include "look/Fonts.h"
 #include "look/Icons.h"
 #include "platform/Translation.h"
 #include "terminal/commands/TerminalCommands.h"
+#include "terminal/parameters/ParameterFields.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 
@@ -42,17 +45,11 @@ struct LabelSpec {
   int x, y, w, h;
 };
 
-// Static texts of the main dialog. Their widths are what fits before the next control.
+// Static texts of the main dialog besides the parameter fields' labels. Their widths are what
+// fits before the next control.
 constexpr LabelSpec kLabels[] = {
     {WENDRIX_TEXT("Kolvasko", "COMポート"), 25, 19, 50, 8},
     {WENDRIX_TEXT("Kolvasko", "モード"), 26, 51, 30, 8},
-    {WENDRIX_TEXT("Kolvasko", "本体角度（積分）"), 15, 85, 78, 14},
-    {WENDRIX_TEXT("Kolvasko", "本体角速度（比例）"), 15, 104, 78, 14},
-    {WENDRIX_TEXT("Kolvasko", "本体角加速度（微分）"), 15, 122, 78, 14},
-    {WENDRIX_TEXT("Kolvasko", "位置（積分）"), 184, 82, 62, 14},
-    {WENDRIX_TEXT("Kolvasko", "速度（比例）"), 184, 102, 62, 14},
-    {WENDRIX_TEXT("Kolvasko", "ゲームパッドでの速度"), 18, 180, 75, 14},
-    {WENDRIX_TEXT("Kolvasko", "ライントレースでの速度"), 18, 197, 75, 14},
     {WENDRIX_TEXT("Kolvasko", "比例（P)"), 184, 180, 37, 14},
     {WENDRIX_TEXT("Kolvasko", "微分（D）"), 184, 197, 37, 14},
     {WENDRIX_TEXT("Kolvasko", "ライントレースセンサ感度"), 184, 157, 130, 8},
@@ -73,21 +70,17 @@ constexpr GroupSpec kGroups[] = {
     {WENDRIX_TEXT("Kolvasko", "グラフ設定"), 7, 222, 315, 53},
 };
 
-struct EditSpec {
-  int id;
-  int x, y, w, h;
-  bool rightAligned;
-};
-
-constexpr EditSpec kEdits[] = {
-    {kIdGainGyI, 94, 85, 68, 14, true},     {kIdGainGyP, 94, 104, 68, 14, true},
-    {kIdGainGyD, 94, 122, 68, 14, true},    {kIdGainEnP, 248, 82, 68, 14, true},
-    {kIdGainEnD, 248, 102, 68, 14, true},   {kIdPadSpeed, 94, 180, 68, 14, false},
-    {kIdLineSpeed, 94, 197, 68, 14, false}, {kIdLineP1, 222, 180, 20, 14, false},
-    {kIdLineP2, 249, 180, 20, 14, false},   {kIdLineP3, 275, 180, 20, 14, false},
-    {kIdLineD1, 222, 197, 20, 14, false},   {kIdLineD2, 249, 197, 20, 14, false},
-    {kIdLineD3, 275, 197, 20, 14, false},
-};
+// The parameter fields shown in edits, in the keyboard order.
+std::vector<const ParameterField*> EditFieldsInTabOrder() {
+  std::vector<const ParameterField*> fields;
+  for (const ParameterField& field : kParameterFields) {
+    if (field.control == FormControl::Edit) fields.push_back(&field);
+  }
+  std::sort(fields.begin(), fields.end(), [](const ParameterField* a, const ParameterField* b) {
+    return a->place.tab < b->place.tab;
+  });
+  return fields;
+}
 
 struct ButtonSpec {
   int id;
@@ -205,11 +198,17 @@ void MainDialog::BuildControls(QWidget* area) {
   FitButtonText(graphCheck_);
   controls_[kIdGraphCheck] = graphCheck_;
 
-  for (const EditSpec& e : kEdits) {
-    auto* edit = Place(new QLineEdit(area), kUnits.Rect(e.x, e.y, e.w, e.h));
-    edit->setAlignment(e.rightAligned ? Qt::AlignRight | Qt::AlignVCenter
+  for (const ParameterField* field : EditFieldsInTabOrder()) {
+    const FormPlace& p = field->place;
+    if (field->label != nullptr) {
+      auto* label =
+          Place(new QLabel(Tr(field->label), area), kUnits.Rect(p.labelX, p.y, p.labelW, p.h));
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    auto* edit = Place(new QLineEdit(area), kUnits.Rect(p.x, p.y, p.w, p.h));
+    edit->setAlignment(p.rightAligned ? Qt::AlignRight | Qt::AlignVCenter
                                       : Qt::AlignLeft | Qt::AlignVCenter);
-    controls_[e.id] = edit;
+    controls_[field->controlId] = edit;
   }
 
   routeGroup_ = new QButtonGroup(this);
@@ -291,8 +290,8 @@ void MainDialog::Bind(TerminalCommands& commands) {
           [c](QAction* action) { c->Command(action->data().toInt()); });
   connect(liveTuning_, &QAction::toggled, this, [c](bool on) { c->LiveTuningToggled(on); });
   portCombo_->aboutToDropDown = [c] { c->PortListDropDown(); };
-  for (const EditSpec& e : kEdits) {
-    connect(static_cast<QLineEdit*>(controls_[e.id]), &QLineEdit::textEdited, this,
+  for (const int id : kEditIds) {
+    connect(static_cast<QLineEdit*>(controls_[id]), &QLineEdit::textEdited, this,
             [c] { c->UserEdited(); });
   }
   connect(channelCombo_, &QComboBox::activated, this, [c] { c->UserEdited(); });

@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #endif
 
@@ -27,6 +28,10 @@ constexpr std::int64_t kAfterWriteMs = 5;
 constexpr std::int64_t kAfterAttemptMs = 2;
 constexpr std::int64_t kAroundReconnectMs = 10;
 constexpr std::int64_t kBeforeTimeOutMs = 1;
+// The line the interpreter answers between a command's echo and its prompt when it refuses the
+// command (a memory write it did not carry out); also the error text of a command refused at
+// every attempt.
+constexpr const char* kRefusal = "ERROR";
 
 LinkFailure Failure(LinkFailure::Kind kind, const std::string& port = {},
                     wendrix::OpenError openError = wendrix::OpenError::None) {
@@ -45,17 +50,33 @@ std::string EchoText(std::string_view command) {
 
 }  // namespace
 
+DeviceAccess DeviceAccessOf(const std::string& path) {
+  DeviceAccess access;
+#ifdef _WIN32
+  // Windows gives serial ports no owner or group; a port it refuses is one in use.
+  static_cast<void>(path);
+#else
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return access;
+  access.known = true;
+  access.mode = info.st_mode & 07777u;
+  const passwd* user = getpwuid(info.st_uid);
+  access.owner = user != nullptr ? user->pw_name : std::to_string(info.st_uid);
+  const group* owner = getgrgid(info.st_gid);
+  access.group = owner != nullptr ? owner->gr_name : std::to_string(info.st_gid);
+  access.groupMayOpen = (info.st_mode & S_IRGRP) != 0 && (info.st_mode & S_IWGRP) != 0;
+#endif
+  return access;
+}
+
 std::string OwningGroupName(const std::string& path) {
 #ifdef _WIN32
-  // Windows gives serial ports no owning group; a port it refuses is one in use.
   static_cast<void>(path);
   return "";
 #else
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    if (const group* owner = getgrgid(info.st_gid); owner != nullptr) return owner->gr_name;
-  }
-  return "dialout";
+  const DeviceAccess access = DeviceAccessOf(path);
+  if (!access.known) return "dialout";
+  return access.groupMayOpen ? access.group : "";
 #endif
 }
 
@@ -175,10 +196,12 @@ std::optional<std::string> SerialLink::SendCommand(std::string_view command) {
     std::size_t fill = 0;
     std::size_t textEnd = 0;  // the accumulated reply ends at the first NUL byte
     bool echoSeen = false;
+    std::size_t echoEnd = 0;  // where the reply after the echo begins
     int idle = 0;
     clock_.SleepMs(kAfterWriteMs);
     bool timedOut = false;
-    while (!timedOut) {
+    bool refused = false;
+    while (!timedOut && !refused) {
       std::uint8_t byte = 0;
       const int got = port_ ? port_->Read(std::span(&byte, 1)) : 0;
       const bool overLimit = clock_.NowMs() - attemptStart >= kAttemptLimitMs;
@@ -193,14 +216,19 @@ std::optional<std::string> SerialLink::SendCommand(std::string_view command) {
       reply[fill++] = byte;
       if (textEnd == fill - 1 && byte != 0) textEnd = fill;
       if (fill == kBufferSize) return "Buffer over";
+      const std::string_view text(reinterpret_cast<const char*>(reply.data()), textEnd);
       bool complete = false;
       if (echo.empty()) {
         complete = byte == '>';
       } else if (!echoSeen) {
-        const std::string_view text(reinterpret_cast<const char*>(reply.data()), textEnd);
-        echoSeen = text.find(echo) != std::string_view::npos;
-      } else {
-        complete = byte == '>';
+        const auto at = text.find(echo);
+        echoSeen = at != std::string_view::npos;
+        if (echoSeen) echoEnd = at + echo.size();
+      } else if (byte == '>') {
+        // The prompt after the echo completes the command, unless the interpreter refused it in
+        // between: that attempt has failed as a silent one has, and is tried again.
+        refused = text.substr(echoEnd).find(kRefusal) != std::string_view::npos;
+        complete = !refused;
       }
       if (complete) {
         clock_.SleepMs(kAfterAttemptMs);
@@ -210,7 +238,7 @@ std::optional<std::string> SerialLink::SendCommand(std::string_view command) {
     }
     if (attempt >= kAttempts) {
       clock_.SleepMs(kBeforeTimeOutMs);
-      return "TimeOut";
+      return refused ? kRefusal : "TimeOut";
     }
     ClosePort();
     clock_.SleepMs(kAroundReconnectMs);

@@ -13,8 +13,20 @@
 
 namespace kolvasko {
 
-// The group that owns the device at `path`, which a user must join to open it; "dialout", the
-// usual owner of serial devices, when it cannot be found.
+// Who may open the device at `path`, as its owner and mode say.
+struct DeviceAccess {
+  bool known = false;  // false when the device cannot be looked at
+  std::string owner;   // the owning user's name
+  std::string group;   // the owning group's name
+  unsigned mode = 0;   // the permission bits
+  // The owning group may read and write it: joining that group lets a user open it.
+  bool groupMayOpen = false;
+};
+DeviceAccess DeviceAccessOf(const std::string& path);
+
+// The group a user must join to open the device at `path`: its owning group when the mode lets
+// that group read and write; empty when joining no group helps (a device only its owner may
+// use); "dialout", the usual owner of serial devices, when the device cannot be looked at.
 std::string OwningGroupName(const std::string& path);
 
 // The count of connect handshakes that met silence. One counter serves the whole process and is
@@ -53,9 +65,11 @@ class SerialLink {
   // Connects (open the selected port and handshake) when closed, disconnects when open.
   void TogglePort();
   // Sends one command and waits for its echo and the prompt, reconnecting between attempts.
-  // nullopt on success, else the error text "TimeOut" or "Buffer over". An "ERROR" answer is
-  // text like any other: the attempt still ends only on the prompt after the echo, its silence
-  // limit or a full buffer, so a robot that answers everything with "ERROR" cannot hold it.
+  // nullopt on success, else the error text "TimeOut", "Buffer over" or "ERROR". An attempt ends
+  // on the prompt after the echo, its silence limit or a full buffer; a prompt after the echo
+  // with "ERROR" between them (the interpreter refused the command) ends it as failed, like a
+  // silent one, so the three attempts bound a robot that refuses everything. "ERROR" before the
+  // echo, or for a command without echo, is text like any other.
   std::optional<std::string> SendCommand(std::string_view command);
   // Opens the selected port again, without handshake (telemetry side).
   void ReopenPort();

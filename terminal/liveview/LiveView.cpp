@@ -101,8 +101,7 @@ void LiveView::StopLiveView() {
   link_.CancelReads();
   redraw_->Join();
   poller_->Join();
-  log_.Close();
-  writeTrack_.Close();
+  CloseLogs(shared_, log_, writeTrack_);
   // A write that ended just before the stop still clears the mark; its boxes are not shown
   // while the terminal may be closing.
   if (std::optional<LiveWriteOutcome> outcome = writes_.TakeOutcome()) WriteEnded(*outcome, false);

@@ -1,5 +1,7 @@
 #include "terminal/liveview/RedrawWorker.h"
 
+#include <initializer_list>
+
 #include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
@@ -13,9 +15,15 @@ std::string LogStoppedNotice(const SampleLog& log) {
   return {};
 }
 
-std::string JoinNotices(const std::string& first, const std::string& second) {
-  if (first.empty() || second.empty()) return first + second;
-  return first + "  " + second;
+// The notices that are not empty, two blanks apart.
+std::string JoinNotices(std::initializer_list<std::string> notices) {
+  std::string joined;
+  for (const std::string& notice : notices) {
+    if (notice.empty()) continue;
+    if (!joined.empty()) joined += "  ";
+    joined += notice;
+  }
+  return joined;
 }
 
 }  // namespace
@@ -30,9 +38,9 @@ FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
   context.painter.DrawWriteMarkers(drawn.Markers(), source.settings);
   if (!run) return source;
   const std::string paused = source.frozen ? Text(kStrPlotPaused) : std::string();
-  context.painter.DrawTraces(
-      drawn, source.settings, context.shared.Status(),
-      JoinNotices(JoinNotices(LogStoppedNotice(context.log), context.writes.Notice()), paused));
+  context.painter.DrawTraces(drawn, source.settings, context.shared.Status(),
+                             JoinNotices({LogStoppedNotice(context.log), context.writes.LogNotice(),
+                                          context.writes.Notice(), paused}));
   const int count = context.log.RowsWritten();
   context.log.AppendRow(context.history.Newest());
   context.writes.LogGains(context.log.RowsWritten() > count ? std::optional(count) : std::nullopt);

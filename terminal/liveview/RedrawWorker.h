@@ -28,10 +28,10 @@ struct FrameContext {
 };
 
 // One frame: shift the history, draw grid, write markers, traces and status (with a notice
-// while the log has failed or is full, a write has just ended or the plot is paused), append the
-// CSV row and the gains rows of the writes that ended. `run` is checked between the steps. A
-// paused plot is drawn from its frozen samples (its markers with them); the history and the log
-// go on.
+// while the log has failed or is full, the gains file has failed or lost rows, a write has just
+// ended or the plot is paused), append the CSV row and the gains rows of the writes that ended.
+// `run` is checked between the steps. A paused plot is drawn from its frozen samples (its
+// markers with them); the history and the log go on.
 FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run);
 
 // The redraw worker: a frame every 20 ms, halfway between the poller's ticks, while its run flag is

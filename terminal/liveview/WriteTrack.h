@@ -13,7 +13,7 @@ namespace kolvasko {
 // The gains file beside a log, named after it: "run.csv" gives "run.gains.csv"; a log whose
 // name does not end in ".csv" or ".CSV" gets ".gains.csv" appended.
 std::string GainsLogPath(const std::string& logPath);
-// The gains file's header, "Count" and the fifteen keys of a parameter file, and a row: the
+// The gains file's header, "Count" and the keys of a parameter file, and a row: the
 // log's Count at the write and the values as a parameter file writes them. LF-ended, as the log.
 std::string GainsLogHeader();
 std::string GainsLogRow(int count, const GainSet& gains);
@@ -36,11 +36,19 @@ class WriteTrack {
   // frame. A completed write gets a marker at the history's newest sample.
   void NextFrame(const std::vector<WriteEvent>& ended, SampleHistory& history);
   // After the frame's log row: the gains rows of the writes this frame took, with the Count of
-  // that row; nullopt when the frame wrote no row (logging off, failed or full).
+  // that row; nullopt when the frame wrote no row (logging off, failed or full), which leaves
+  // those rows out.
   void LogGains(std::optional<int> rowCount);
+  // At the stop, once no frame follows: the gains rows of the writes that ended after the last
+  // frame, or that a frame cut short by the stop took without logging them, with the Count of
+  // the log's last row (see SampleLog::LastRowCount).
+  void LogLeftOver(const std::vector<WriteEvent>& ended, std::optional<int> lastRowCount);
 
   // "書込み完了" or "書込み失敗" for the last write, for a few seconds; else empty.
   std::string Notice() const;
+  // Until the live view ends, once the gains file could not be made or written, or gains rows
+  // were left out: the notice that says so; else empty.
+  std::string LogNotice() const;
 
  private:
   std::vector<GainSet> unlogged_;
@@ -48,10 +56,16 @@ class WriteTrack {
   bool lastWritten_ = false;
   bool logging_ = false;
   bool failed_ = false;
+  bool dropped_ = false;  // a completed write's row was left out of the gains file
   std::string path_;
   LogFileCreator create_;
   std::unique_ptr<LogFile> file_;
   void Create();
 };
+
+// The stop's end of the logs, once both workers have ended: the gains rows still owed for the
+// writes that completed (a write that succeeded is always in the gains file while it can be
+// written), then both files closed.
+void CloseLogs(LiveViewShared& shared, SampleLog& log, WriteTrack& writes);
 
 }  // namespace kolvasko

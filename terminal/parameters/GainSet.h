@@ -6,7 +6,8 @@
 
 namespace kolvasko {
 
-// The fifteen tuning values of the robot's balance and line-trace controller.
+// The tuning values of the robot's balance and line-trace controller; ParameterFields.h gives
+// each its key, its bytes in the parameter image, its range and its control in the form.
 struct GainSet {
   double Gain_GY_P = 10.0;
   double Gain_GY_D = 5.0;
@@ -35,7 +36,7 @@ using ParameterImage = std::array<std::uint8_t, 32>;
 
 // Range-checks every field that has a range and encodes; nullopt when any is out of range.
 std::optional<ParameterImage> EncodeParameterImage(const GainSet& gains);
-// Decodes all fifteen fields. An image byte 12 of 0 (no game-pad speed) decodes as Pad_Spd 0,
+// Decodes every field. An image byte 12 of 0 (no game-pad speed) decodes as Pad_Spd 0,
 // which a later encoding rejects.
 GainSet DecodeParameterImage(const ParameterImage& image);
 

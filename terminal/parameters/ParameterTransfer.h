@@ -31,7 +31,7 @@ struct ImageWriteFailure {
   };
   Step step = Step::WakeUp;
   int block = 0;
-  std::string error;  // the command exchange's error text, "TimeOut" or "Buffer over"
+  std::string error;  // the command exchange's error text: "TimeOut", "Buffer over" or "ERROR"
 };
 
 // The terminal's message for a failed write: kStrNoCommA, kStrNoCommD, kStrNoCommB and

@@ -63,9 +63,10 @@ void BrowseLogFile(MainWindow& window) {
   window.ShowFormValues();
 }
 
-void SampleLog::Open(bool on, const std::string& path, const LogFileCreator& create) {
+void SampleLog::Open(bool on, const std::string& path, const LogFileCreator& create, int rowLimit) {
   file_.reset();
   on_ = on;
+  rowLimit_ = rowLimit;
   failed_ = false;
   rows_ = 0;
   if (!on_) return;
@@ -73,8 +74,13 @@ void SampleLog::Open(bool on, const std::string& path, const LogFileCreator& cre
   failed_ = file_ == nullptr;
 }
 
+std::optional<int> SampleLog::LastRowCount() const {
+  if (!on_ || failed_ || Full()) return std::nullopt;
+  return rows_ > 0 ? rows_ - 1 : 0;
+}
+
 void SampleLog::AppendRow(const ChannelRow& newest) {
-  if (!on_ || failed_ || rows_ >= kMaxRows) return;
+  if (!on_ || failed_ || Full()) return;
   // A failed header write does not stop this frame's row from being tried.
   if (rows_ == 0 && !file_->Write(LogHeader())) failed_ = true;
   if (!file_->Write(LogRow(rows_, newest))) {

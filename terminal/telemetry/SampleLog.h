@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,10 @@ class SampleLog {
   // At most this many data rows per file (Count 0 to 65,532).
   static constexpr int kMaxRows = 65533;
 
-  // Starts a live view's log: logging when `on`, creating the file at `path`.
-  void Open(bool on, const std::string& path, const LogFileCreator& create);
+  // Starts a live view's log: logging when `on`, creating the file at `path`. The command line,
+  // which no row limit of the terminal binds, gives a limit of its own.
+  void Open(bool on, const std::string& path, const LogFileCreator& create,
+            int rowLimit = kMaxRows);
   // A frame's row (the header first); does nothing when logging is off, failed or full.
   void AppendRow(const ChannelRow& newest);
   void Close() { file_.reset(); }
@@ -55,14 +58,18 @@ class SampleLog {
   // The file could not be created or a write failed: nothing more is logged in this live view.
   bool Failed() const { return failed_; }
   // The file holds the most data rows it may: nothing more is logged in this live view.
-  bool Full() const { return rows_ >= kMaxRows; }
+  bool Full() const { return rows_ >= rowLimit_; }
   int RowsWritten() const { return rows_; }
+  // The Count of the last data row, for what happened after it; 0 before the first row.
+  // nullopt when no more rows are logged (logging off, failed or full).
+  std::optional<int> LastRowCount() const;
 
  private:
   std::unique_ptr<LogFile> file_;
   bool on_ = false;
   bool failed_ = false;
   int rows_ = 0;  // data rows written; also the next row's Count
+  int rowLimit_ = kMaxRows;
 };
 
 }  // namespace kolvasko

@@ -66,13 +66,23 @@ void InfraredStep(PollerContext& context, wendrix::SerialPort& port, ReceiveBuff
 
 // Between two ticks: the write asked for since the last one, through the port the poller holds.
 // Once the live view is stopping, a write not yet begun is left to the stop, which drops it.
+// While it runs the status says so. A write whose reconnects met a silent robot leaves the port
+// closed: that is handled as a silent read is, so the live view reopens the port and goes on
+// asking; only a port that cannot be opened again ends the poller at the next tick.
 void RunQueuedWrite(PollerContext& context, LiveWriteQueue& writes) {
   if (!context.run) return;
   const std::optional<LiveWriteRequest> request = writes.Take();
   if (!request) return;
+  const PollerStatus status = context.shared.Status();
+  context.shared.SetStatus(PollerStatus::Writing);
   const LiveWriteOutcome outcome = context.port.WriteImage(*request, context.run);
   context.shared.PostWrite({outcome.written, outcome.gains});
   writes.Finish(outcome);
+  if (context.port.Port() == nullptr) {
+    HandleSilence(context, false);
+  } else {
+    context.shared.SetStatus(status);
+  }
 }
 
 }  // namespace
@@ -87,6 +97,8 @@ std::string PollerStatusText(PollerStatus status) {
       return Text(kStrNoData);
     case PollerStatus::PortClosed:
       return Text(kStrPortClosed);
+    case PollerStatus::Writing:
+      return Text(kStrLiveWriteRunning);
   }
   return "";
 }

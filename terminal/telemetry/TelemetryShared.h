@@ -16,6 +16,7 @@ enum class PollerStatus {
   Ok,          // a read returned data, whatever the reply held
   NoData,      // a read returned nothing (kStrNoData)
   PortClosed,  // the port was closed at a tick, which ended the poller (kStrPortClosed)
+  Writing,     // a write during the live view runs (kStrLiveWriteRunning)
 };
 
 // The status as the plot's status line shows it: "", "OK" or the text of kStrNoData or

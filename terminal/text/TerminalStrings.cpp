@@ -47,6 +47,12 @@ const std::string& Text(int id) {
       {kStrResume, WENDRIX_TEXT("Kolvasko", "再開")},
       {kStrSaveImage, WENDRIX_TEXT("Kolvasko", "画像を保存...")},
       {kStrPlotPaused, WENDRIX_TEXT("Kolvasko", "一時停止中")},
+      // The plot's status while a write during the live view runs.
+      {kStrLiveWriteRunning, WENDRIX_TEXT("Kolvasko", "書込み中")},
+      // After the plot's status until the window closes: the gains file beside the log could not
+      // be made or written, or gains rows were left out because the log had no row for them.
+      {kStrGainsLogFailed, WENDRIX_TEXT("Kolvasko", "ゲインファイルに書き込めません")},
+      {kStrGainsRowsDropped, WENDRIX_TEXT("Kolvasko", "ゲインの行を記録できませんでした")},
   };
   static const std::string empty;
   const auto it = table.find(id);

@@ -37,6 +37,9 @@ enum StringId : int {
   kStrResume = 131,
   kStrSaveImage = 132,
   kStrPlotPaused = 133,
+  kStrLiveWriteRunning = 134,
+  kStrGainsLogFailed = 135,
+  kStrGainsRowsDropped = 136,
 };
 
 // The text of `id` in the language shown (Japanese unless a translation is installed, see

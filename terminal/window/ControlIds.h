@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "terminal/parameters/ParameterFields.h"
+
 namespace kolvasko {
 
 // Control and command ids of the main window (the main dialog, its menu).
@@ -10,31 +12,47 @@ enum ControlId : int {
   kIdRead = 1001,
   kIdDefaults = 1002,
   kIdPortCombo = 1004,
-  kIdGainEnP = 1006,
-  kIdGainEnD = 1007,
-  kIdGainGyI = 1008,
-  kIdGainGyP = 1009,
+  kIdGainEnP = FieldControlId("Gain_EN_P"),
+  kIdGainEnD = FieldControlId("Gain_EN_D"),
+  kIdGainGyI = FieldControlId("Gain_GY_I"),
+  kIdGainGyP = FieldControlId("Gain_GY_P"),
   kIdModeNormal = 1010,
   kIdModeLineTrace = 1011,
-  kIdGainGyD = 1012,
+  kIdGainGyD = FieldControlId("Gain_GY_D"),
   kIdProgress = 1015,
   kIdLogPath = 1016,
   kIdGraphButton = 1019,
   kIdGraphCheck = 1024,
-  kIdLineP1 = 1025,
-  kIdLineP2 = 1026,
-  kIdLineP3 = 1027,
-  kIdLineD1 = 1028,
-  kIdLineD2 = 1029,
-  kIdLineD3 = 1030,
-  kIdLineSpeed = 1031,
-  kIdPadSpeed = 1032,
+  kIdLineP1 = FieldControlId("Line_Gain_P1"),
+  kIdLineP2 = FieldControlId("Line_Gain_P2"),
+  kIdLineP3 = FieldControlId("Line_Gain_P3"),
+  kIdLineD1 = FieldControlId("Line_Gain_D1"),
+  kIdLineD2 = FieldControlId("Line_Gain_D2"),
+  kIdLineD3 = FieldControlId("Line_Gain_D3"),
+  kIdLineSpeed = FieldControlId("Line_Speed"),
+  kIdPadSpeed = FieldControlId("Pad_Spd"),
   kIdFileOutput = 1033,
   kIdChannelCombo = 1036,
   kIdBrowse = 1050,
   kIdRouteUsb = 1051,
   kIdRouteInfrared = 1052,
 };
+
+// The controls that are no parameter field's edit; a new field's edit takes an id of its own.
+inline constexpr int kOtherControlIds[] = {
+    kIdWrite,         kIdRead,         kIdDefaults, kIdPortCombo,   kIdModeNormal,
+    kIdModeLineTrace, kIdProgress,     kIdLogPath,  kIdGraphButton, kIdGraphCheck,
+    kIdFileOutput,    kIdChannelCombo, kIdBrowse,   kIdRouteUsb,    kIdRouteInfrared,
+};
+constexpr bool EditIdsAreTheirOwn() {
+  for (const int edit : EditFieldIds()) {
+    for (const int other : kOtherControlIds) {
+      if (edit == other) return false;
+    }
+  }
+  return true;
+}
+static_assert(EditIdsAreTheirOwn(), "a parameter field's edit shares an id with another control");
 
 enum MenuId : int {
   kMenuOpenFile = 57601,
@@ -49,11 +67,9 @@ enum MenuId : int {
   kMenuLiveTuning = 32790,
 };
 
-// The thirteen edit fields bound to stored texts, in the order of StoredValues::texts.
-inline constexpr std::array<int, 13> kEditIds = {
-    kIdGainEnP, kIdGainEnD, kIdGainGyI, kIdGainGyP, kIdGainGyD,   kIdLineP1,   kIdLineP2,
-    kIdLineP3,  kIdLineD1,  kIdLineD2,  kIdLineD3,  kIdLineSpeed, kIdPadSpeed,
-};
+// The edit fields bound to stored texts, in the order of StoredValues::texts: the parameter
+// fields' edits, in the order of their table.
+inline constexpr std::array<int, kEditFieldCount> kEditIds = EditFieldIds();
 
 // The operation controls: disabled while a robot operation or a live view runs.
 inline constexpr std::array<int, 5> kOperationControlIds = {kIdWrite, kIdRead, kIdDefaults,

@@ -24,7 +24,8 @@ std::string LinkFailureText(const LinkFailure& failure) {
       break;
   }
   std::string text = Text(kStrPortOpenFailed);
-  if (failure.openError == wendrix::OpenError::PermissionDenied) {
+  // Joining the owning group helps only when the device's mode lets that group open it.
+  if (failure.openError == wendrix::OpenError::PermissionDenied && !failure.owningGroup.empty()) {
     const std::string hint = Substitute(Text(kStrPortPermissionHint), "%1", failure.port);
     text += "\n\n" + Substitute(hint, "%2", failure.owningGroup);
   }

@@ -2,20 +2,28 @@
 // real serial layer, and the program itself where its own start and end matter.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -49,6 +57,8 @@ struct ReplyRecord {
   std::mutex mutex;
   std::vector<Bytes> replies;
   std::function<void(std::span<std::uint8_t>)> tamper;
+  // Set: every reply is taken off the line and lost, as if the board had said nothing.
+  std::atomic<bool> lose{false};
 };
 
 class RecordingPort final : public SerialPort {
@@ -58,6 +68,7 @@ class RecordingPort final : public SerialPort {
   bool Write(std::span<const std::uint8_t> bytes) override { return port_->Write(bytes); }
   int Read(std::span<std::uint8_t> buffer) override {
     const int n = port_->Read(buffer);
+    if (n > 0 && record_.lose) return 0;
     if (n > 0) {
       std::lock_guard lock(record_.mutex);
       if (record_.tamper) record_.tamper(buffer.first(static_cast<std::size_t>(n)));
@@ -115,8 +126,8 @@ struct Wendrix {
   SteadyClock clock;
   std::ostringstream out;
   std::ostringstream err;
-  std::atomic<bool> interrupted{false};
-  CliEnvironment env{opener, clock, out, err, false, interrupted, [] {
+  Interruption interruption;
+  CliEnvironment env{opener, clock, out, err, false, interruption, [] {
                        return std::vector<kolvasko::SerialPortDetails>{};
                      }};
 };
@@ -141,7 +152,8 @@ TEST(WendrixParameters, ReadWriteThenDiffFindsTheRobotEqualToTheFile) {
   EXPECT_EQ(w.Run({"diff", "--port", w.Port(), file}), kExitDone) << w.err.str();
   EXPECT_EQ(w.out.str(), "");
   EXPECT_EQ(w.Run({"--json", "diff", "--port", w.Port(), file}), kExitDone);
-  EXPECT_EQ(w.out.str(), "{\"port\":\"" + w.Port() + "\",\"file\":\"" + file +
+  EXPECT_EQ(w.out.str(), "{\"command\":\"diff\",\"exit_status\":0,\"message\":\"\",\"port\":\"" +
+                             w.Port() + "\",\"file\":\"" + file +
                              "\",\"equal\":true,\"differences\":[]}\n");
 }
 
@@ -176,6 +188,98 @@ TEST(WendrixParameters, AValueOutOfRangeIsRefusedBeforeAnythingIsWritten) {
   const std::string sent(wire.begin() + static_cast<long>(wireBefore), wire.end());
   EXPECT_EQ(sent.find("w "), std::string::npos);
   EXPECT_EQ(kolvasko::DecodeParameterImage(w.board.Parameters()).Line_Speed, 30);
+}
+
+// write and diff go straight to the robot, so a file they cannot read whole is refused with the
+// file, the line and the key, before the port is opened.
+TEST(WendrixParameters, AFileTheTerminalWouldNotWriteIsRefusedAndNothingIsSent) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  const struct {
+    const char* name;
+    std::string content;
+    std::string message;  // after "wendrix: <file>"
+  } cases[] = {
+      {"UTF-16", std::string("\xFF\xFEG\0a\0i\0n\0", 10), ":1: not ASCII or UTF-8 text"},
+      {"empty", "", ": no parameter key in the file (keys: Gain_GY_P, Gain_GY_D, "},
+      {"binary",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
+       ":1: not ASCII or UTF-8 text"},
+      {"lower case", "gain_gy_p=3\r\n",
+       ":1: unknown key \"gain_gy_p\" (keys are written exactly, as Gain_GY_P)"},
+      {"blank before '='", "Line_Speed=3\r\nGain_GY_P =4\r\n",
+       ":2: unknown key \"Gain_GY_P \" (keys are written exactly, as Gain_GY_P)"},
+      {"letters", "Gain_GY_P=abc\r\n", ":1: Gain_GY_P: \"abc\" is not a decimal number"},
+      {"negative byte", "Pad_Spd=-250\r\n",
+       ":1: Pad_Spd: \"-250\" is not a whole number from 0 to 255"},
+      {"exponent", "Line_Speed=1e2\r\n", ":1: Line_Speed: \"1e2\" is not a whole number"},
+      {"decimal comma", "Gain_EN_P=1,5\r\n", ":1: Gain_EN_P: \"1,5\" is not a decimal number"},
+      {"mode", "Mode=77\r\n", ":1: Mode: \"77\" is not one of 0, 2, 128, 130"},
+      {"route", "Log_OutMode=200\r\n",
+       ":1: Log_OutMode: \"200\" is not a whole number from 0 to 9"},
+      {"repeated", "Gain_GY_D=1\r\nGain_GY_D=2\r\n", ":2: Gain_GY_D given again (first on line 1)"},
+  };
+  const auto parameters = w.board.Parameters();
+  const std::size_t wireBefore = w.host.BytesReceived().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = w.dir.Write("gains.txt", c.content);
+    for (const char* command : {"write", "diff"}) {
+      EXPECT_EQ(w.Run({command, "--port", w.Port(), file}), kExitFile) << command;
+      const std::vector<std::string> lines = w.ErrLines();
+      ASSERT_EQ(lines.size(), 1u) << w.err.str();
+      EXPECT_EQ(lines[0].rfind("wendrix: " + file + c.message, 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find("nothing written"), std::string::npos) << lines[0];
+      EXPECT_EQ(w.out.str(), "");
+    }
+  }
+  EXPECT_EQ(w.host.BytesReceived().size(), wireBefore);  // the port was never used
+  EXPECT_EQ(w.board.Parameters(), parameters);
+}
+
+TEST(WendrixParameters, AByteOrderMarkBeforeTheFirstKeyIsPassedOver) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  const std::string file = w.dir.Write("gains.txt", "\xEF\xBB\xBFGain_GY_P=3\r\nLine_Speed=44\r\n");
+  ASSERT_EQ(w.Run({"write", "--port", w.Port(), file}), kExitDone) << w.err.str();
+  const kolvasko::GainSet robot = kolvasko::DecodeParameterImage(w.board.Parameters());
+  EXPECT_EQ(robot.Gain_GY_P, 3.0);
+  EXPECT_EQ(robot.Line_Speed, 44);
+}
+
+// The robot holds a game-pad speed it cannot have been given (image byte 12 of 0xFF decodes as
+// 5): that is the robot's, not the file's. write refuses to pass it on; diff lists it.
+TEST(WendrixParameters, AValueOutOfRangeInTheRobotIsNamedAsTheRobots) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  auto block = w.board.Parameters();
+  block[12] = 0xFF;
+  w.board.SetParameters(block);
+  const std::string file = w.dir.Write("gains.txt", "Line_Speed=44\r\n");
+
+  EXPECT_EQ(w.Run({"diff", "--port", w.Port(), file}), kExitDifferences) << w.err.str();
+  EXPECT_EQ(w.out.str(),
+            "Line_Speed: robot 30, file 44\nPad_Spd: robot 5 is out of range, file has none\n");
+  EXPECT_EQ(w.err.str(), "");
+  EXPECT_EQ(w.Run({"--json", "diff", "--port", w.Port(), file}), kExitDifferences);
+  EXPECT_NE(w.out.str().find("{\"key\":\"Pad_Spd\",\"robot\":5,\"file\":null}"), std::string::npos)
+      << w.out.str();
+
+  EXPECT_EQ(w.Run({"write", "--port", w.Port(), file}), kExitFile);
+  EXPECT_EQ(w.ErrLines(),
+            std::vector<std::string>{"wendrix: " + w.Port() +
+                                     ": the robot holds Pad_Spd=5, which is out of range; give "
+                                     "Pad_Spd in the file to write it"});
+  EXPECT_EQ(w.board.Parameters(), block);
+
+  // Given in the file, the value is the file's and the write goes through.
+  w.dir.Write("gains.txt", "Line_Speed=44\r\nPad_Spd=40\r\n");
+  EXPECT_EQ(w.Run({"diff", "--port", w.Port(), file}), kExitDifferences);
+  EXPECT_EQ(w.out.str(), "Line_Speed: robot 30, file 44\nPad_Spd: robot 5, file 40\n");
+  ASSERT_EQ(w.Run({"write", "--port", w.Port(), file}), kExitDone) << w.err.str();
+  EXPECT_EQ(kolvasko::DecodeParameterImage(w.board.Parameters()).Pad_Spd, 40);
 }
 
 TEST(WendrixParameters, AReadBackThatDiffersFromTheWrittenBlockFailsTheVerify) {
@@ -258,11 +362,17 @@ TEST(WendrixFlash, ARandomFirmwareEndsUpInTheFlash) {
   const Bytes flash = b.board.Flash();
   EXPECT_TRUE(std::equal(b.firmware.begin(), b.firmware.end(), flash.begin()));
   EXPECT_EQ(b.board.BlockWrites().size(), 448u - 3u);
-  const std::string json = b.out.str();
-  EXPECT_EQ(json.substr(0, json.find(",\"write_seconds\"")),
-            "{\"port\":\"" + b.Port() + "\",\"firmware\":\"" + b.firmwarePath +
-                "\",\"blocks_written\":445,\"blocks_skipped\":4,\"bytes_written\":56960,"
-                "\"result\":\"done\"");
+  const nlohmann::json json = nlohmann::json::parse(b.out.str());
+  EXPECT_EQ(json["command"], "flash");
+  EXPECT_EQ(json["exit_status"], 0);
+  EXPECT_EQ(json["port"], b.Port());
+  EXPECT_EQ(json["firmware"], b.firmwarePath);
+  EXPECT_EQ(json["blocks_written"], 445);
+  EXPECT_EQ(json["blocks_skipped"], 4);
+  EXPECT_EQ(json["bytes_written"], 56960);
+  EXPECT_EQ(json["result"], "done");
+  EXPECT_EQ(
+      json["message"].get<std::string>().rfind("firmware written and verified: 445 blocks", 0), 0u);
   EXPECT_EQ(b.err.str(), "");  // --json: nothing on stderr but failures
 }
 
@@ -366,7 +476,7 @@ TEST(WendrixFlash, CtrlCStopsAfterTheBlockInProgress) {
   ASSERT_TRUE(b.started);
   auto flash = std::async(std::launch::async, [&] { return b.Flash({"--quiet"}); });
   ASSERT_TRUE(WaitFor([&] { return b.board.BlockWrites().size() >= 4; }, 60s));
-  b.interrupted = true;
+  b.interruption.Request(kExitInterrupted);
   ASSERT_EQ(flash.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(flash.get(), kExitInterrupted);
   const std::vector<std::uint32_t> written = b.board.BlockWrites();
@@ -380,50 +490,430 @@ TEST(WendrixFlash, CtrlCStopsAfterTheBlockInProgress) {
   EXPECT_NE(b.ErrLines()[0].find("interrupted after the block at 0x"), std::string::npos);
 }
 
-TEST(WendrixUsage, CommandLinesItDoesNotUnderstandEndWithTheUsageCode) {
+// Each case: the command line and the start of the one line it tells (empty: CLI11's own text).
+TEST(WendrixUsage, CommandLinesItDoesNotUnderstandEndWithTheUsageCodeInTextAndJson) {
   Wendrix w;
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"frobnicate"},
-      {"read"},
-      {"write", "--port", "/dev/null"},
-      {"log", "--port", "/dev/null", "-o", "x.csv", "--route", "radio"},
-      {"log", "--port", w.Port(), "-o", "x.csv", "--route", "ir", "--channels", "gy_I,gy_P"},
-      {"log", "--port", w.Port(), "-o", "x.csv", "--channels", "gy_I,speed"},
+  unsetenv("WENDRIX_PORT");
+  const std::string seconds =
+      "--seconds: give a number of seconds above 0 and at most 31536000 (a year)";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"bogus", "--port", "x"}, "unknown command 'bogus'"},
+      {{"read"}, ""},
+      {{"read", "--port", ""}, "--port: give a serial device"},
+      {{"write", "--port", "/dev/null"}, ""},
+      {{"log", "--port", "/dev/null", "-o", "x.csv", "--route", "radio"}, ""},
+      {{"log", "--port", w.Port(), "-o", "x.csv", "--route", "ir", "--channels", "gy_I,gy_P"},
+       "--route ir polls one channel"},
+      {{"log", "--port", w.Port(), "-o", "x.csv", "--channels", "gy_I,speed"},
+       "--channels: unknown channel speed"},
+      {{"log", "--port", w.Port(), "-o", "x.csv", "--seconds", "nan"}, seconds},
+      {{"log", "--port", w.Port(), "-o", "x.csv", "--seconds", "0"}, seconds},
+      {{"log", "--port", w.Port(), "-o", "x.csv", "--seconds", "-3"}, seconds},
+      {{"log", "--port", w.Port(), "-o", "x.csv", "--seconds", "inf"}, seconds},
+      {{"log", "--port", w.Port(), "-o", "x.csv", "--seconds", "1e300"}, seconds},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, message] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
     EXPECT_EQ(w.Run(args), kExitUsage);
-    EXPECT_FALSE(w.err.str().empty());
+    const std::vector<std::string> lines = w.ErrLines();
+    ASSERT_EQ(lines.size(), 1u) << w.err.str();
+    EXPECT_EQ(lines[0].rfind("wendrix: " + message, 0), 0u) << lines[0];
+    EXPECT_LT(lines[0].size(), 200u);  // a short message, not a list of ranges
+    EXPECT_EQ(w.out.str(), "");
+
+    std::vector<std::string> json = args;
+    json.insert(json.begin(), "--json");
+    EXPECT_EQ(w.Run(json), kExitUsage);
+    const std::string out = w.out.str();
+    ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    const nlohmann::json object = nlohmann::json::parse(out);
+    EXPECT_EQ(object["exit_status"], kExitUsage);
+    EXPECT_EQ(object["message"], lines[0].substr(std::string("wendrix: ").size()));
   }
   EXPECT_TRUE(w.host.BytesReceived().empty());
   EXPECT_EQ(w.Run({"flash", "--help"}), kExitDone);
-  EXPECT_NE(w.out.str().find("5 verify failure"), std::string::npos);
+  EXPECT_NE(w.out.str().find("5    verify"), std::string::npos);
 }
 
-// The program itself: a port that is not there ends it with the link code and one line.
+// Text that is no UTF-8 (here a file name in Latin-1) reaches the JSON replaced, so the object
+// stays valid UTF-8.
+TEST(WendrixJson, TextThatIsNoUtf8IsReplacedNotPassedThrough) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  const std::string latin1 = w.dir.File("gr\xfc\xdf.txt");
+  EXPECT_EQ(w.Run({"--json", "diff", "--port", w.Port(), latin1}), kExitFile);
+  const std::string out = w.out.str();
+  const nlohmann::json object = nlohmann::json::parse(out);  // throws on invalid UTF-8
+  EXPECT_EQ(object["exit_status"], kExitFile);
+  EXPECT_EQ(object["file"], w.dir.File("gr\xef\xbf\xbd\xef\xbf\xbd.txt"));
+  EXPECT_EQ(out.find('\xfc'), std::string::npos);
+}
+
+// Every command's failures and successes: one JSON object with the status and the message.
+TEST(WendrixJson, EveryOutcomeIsOneObjectWithItsStatusAndMessage) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  const std::string missing = w.dir.File("ttyUSB9");
+  const std::string gains = w.dir.Write("gains.txt", "Line_Speed=44\r\n");
+  const std::string far = w.dir.Write("far.txt", "Gain_GY_P=99999\r\n");
+  w.env.listPorts = [] {
+    return std::vector<kolvasko::SerialPortDetails>{
+        {"/dev/ttyUSB0", "FT232R USB UART", "0403:6001"}};
+  };
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"ports"}, kExitDone, ""},
+      {{"read", "--port", missing}, kExitLink, missing + ": cannot open the port: no such device"},
+      {{"read", "--port", w.Port(), "-o", w.dir.File("no/such/dir/x.txt")},
+       kExitFile,
+       w.dir.File("no/such/dir/x.txt") + ": cannot write the file"},
+      {{"diff", "--port", w.Port(), gains}, kExitDifferences, ""},
+      {{"write", "--port", w.Port(), far}, kExitFile, far + ": Gain_GY_P is out of range"},
+      {{"write", "--port", w.Port(), gains}, kExitDone, "written and verified"},
+      {{"write", "--port", w.Port(), gains},
+       kExitDone,
+       "no changes: the robot already holds these values"},
+      {{"log", "--port", missing, "-o", w.dir.File("x.csv"), "--seconds", "1"},
+       kExitLink,
+       missing + ": cannot open the port: no such device"},
+      {{"flash", "--port", w.Port(), w.dir.File("none.mot"), "--transfer-program",
+        w.dir.File("none.mot")},
+       kExitFile,
+       w.dir.File("none.mot") + ": cannot read the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--json");
+    EXPECT_EQ(w.Run(args), c.status) << w.err.str();
+    const std::string out = w.out.str();
+    ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    const nlohmann::json object = nlohmann::json::parse(out);
+    EXPECT_EQ(object["command"], c.args[0]);
+    EXPECT_EQ(object["exit_status"], c.status);
+    EXPECT_EQ(object["message"], c.message);
+  }
+  ASSERT_EQ(w.Run({"--json", "ports"}), kExitDone);
+  EXPECT_EQ(nlohmann::json::parse(w.out.str())["ports"],
+            nlohmann::json::parse(R"([{"path":"/dev/ttyUSB0","description":"FT232R USB UART",)"
+                                  R"("usb_id":"0403:6001"}])"));
+}
+
+// Stdout is for pipes: LF-ended lines, `-o -` for stdout, the port from WENDRIX_PORT.
+TEST(WendrixOutput, LinesEndWithLineFeedsDashIsStdoutAndThePortComesFromTheEnvironment) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  ASSERT_EQ(w.Run({"read", "--port", w.Port()}), kExitDone) << w.err.str();
+  const std::string values = w.out.str();
+  EXPECT_EQ(values.find('\r'), std::string::npos);
+  EXPECT_EQ(values.rfind("Gain_GY_P=11.000000\nGain_GY_D=", 0), 0u) << values;
+  EXPECT_EQ(std::count(values.begin(), values.end(), '\n'), 15);
+
+  ASSERT_EQ(w.Run({"read", "--port", w.Port(), "-o", "-"}), kExitDone);
+  EXPECT_EQ(w.out.str(), values);
+  EXPECT_FALSE(std::filesystem::exists("-"));
+
+  setenv("WENDRIX_PORT", w.Port().c_str(), 1);
+  EXPECT_EQ(w.Run({"read"}), kExitDone) << w.err.str();
+  unsetenv("WENDRIX_PORT");
+  EXPECT_EQ(w.out.str(), values);
+
+  ASSERT_EQ(w.Run({"log", "--port", w.Port(), "-o", "-", "--seconds", "0.5"}), kExitDone)
+      << w.err.str();
+  std::istringstream csv(w.out.str());
+  std::string line;
+  ASSERT_TRUE(std::getline(csv, line));
+  EXPECT_EQ(line, "Count,gy_I,gy_P,gy_D,enc_P_L,enc_P_R,enc_D_L,enc_D_R,out_L,out_R");
+  ASSERT_TRUE(std::getline(csv, line));
+  EXPECT_EQ(line.rfind("0,", 0), 0u);
+}
+
+// A port that is no serial device is named as such; no "line settings" about a file.
+TEST(WendrixMessages, ANameThatIsNoSerialDeviceIsToldSo) {
+  Wendrix w;
+  const std::string file = w.dir.Write("gains.txt", "Line_Speed=44\r\n");
+  const std::string fifo = w.dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& port : {file, fifo, w.dir.File(""), std::string("/dev/null")}) {
+    SCOPED_TRACE(port);
+    EXPECT_EQ(w.Run({"read", "--port", port}), kExitLink);
+    EXPECT_EQ(w.ErrLines(),
+              std::vector<std::string>{"wendrix: " + port +
+                                       ": not a serial device; name the robot's port, for "
+                                       "example /dev/ttyUSB0 ('wendrix ports' lists them)"});
+  }
+}
+
+// The log ends with a status that says whether telemetry came: none at all, or not every tick.
+TEST(WendrixLog, TicksWithoutTelemetryAreCountedAndEndTheLogNonZero) {
+  {
+    Wendrix silent({.firmwareFault = sim::FirmwareFault::Silent});
+    ASSERT_TRUE(silent.started);
+    const std::string csv = silent.dir.File("run.csv");
+    EXPECT_EQ(silent.Run({"--json", "--quiet", "log", "--port", silent.Port(), "-o", csv,
+                          "--seconds", "3"}),
+              kExitLink);
+    const nlohmann::json object = nlohmann::json::parse(silent.out.str());
+    EXPECT_EQ(object["exit_status"], kExitLink);
+    EXPECT_EQ(object["ticks_without_data"], object["rows"]);
+    EXPECT_GE(object["rows"], 1);
+    EXPECT_NE(object["message"].get<std::string>().find(": no telemetry came from the robot in "),
+              std::string::npos);
+    EXPECT_EQ(silent.ErrLines().back().rfind("wendrix: " + silent.Port() + ": no telemetry", 0),
+              0u);
+  }
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  const std::string csv = w.dir.File("run.csv");
+  // Replies are lost for a while once the log has ten rows.
+  auto log = std::async(std::launch::async, [&] {
+    return w.Run({"--json", "log", "--port", w.Port(), "-o", csv, "--seconds", "4"});
+  });
+  ASSERT_TRUE(WaitFor([&] { return ReadLines(csv).size() > 10; }, 60s));
+  w.opener.record.lose = true;
+  const std::size_t rowsAtLoss = ReadLines(csv).size();
+  ASSERT_TRUE(WaitFor([&] { return ReadLines(csv).size() > rowsAtLoss + 1; }, 60s));
+  w.opener.record.lose = false;
+  ASSERT_EQ(log.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(log.get(), kExitIncomplete);
+  const nlohmann::json object = nlohmann::json::parse(w.out.str());
+  EXPECT_EQ(object["exit_status"], kExitIncomplete);
+  const long long missing = object["ticks_without_data"];
+  EXPECT_GE(missing, 1);
+  EXPECT_LT(missing, object["rows"].get<long long>());
+  EXPECT_EQ(ReadLines(csv).size(), object["rows"].get<std::size_t>() + 1);  // the file is whole
+  EXPECT_NE(
+      object["message"].get<std::string>().find(
+          std::to_string(missing) + " of " + object["rows"].dump() + " ticks brought no telemetry"),
+      std::string::npos);
+}
+
+// A robot on virtual time that answers every telemetry request at once.
+class InstantRobotPort final : public SerialPort {
+ public:
+  bool Write(std::span<const std::uint8_t>) override {
+    asked_ = true;
+    return true;
+  }
+  int Read(std::span<std::uint8_t> buffer) override {
+    if (!asked_) return 0;
+    asked_ = false;
+    static constexpr std::uint8_t kReply[] = {'g', ':', 0x3f, 0x80, 0x10, 0x01};
+    std::copy(std::begin(kReply), std::end(kReply), buffer.begin());
+    return static_cast<int>(sizeof kReply);
+  }
+
+ private:
+  bool asked_ = false;
+};
+
+class InstantRobotOpener final : public PortOpener {
+ public:
+  OpenResult Open(const std::string&, const LineSettings&) override {
+    return {std::make_unique<InstantRobotPort>(), OpenError::None};
+  }
+};
+
+// The command line logs past the terminal's 65,533 rows: 1,400 s are 70,000 ticks, and Count
+// goes on.
+TEST(WendrixLog, LongerThanTheTerminalsRowLimitCountKeepsCounting) {
+  testing::TempDir dir{"wendrix-long-log"};
+  InstantRobotOpener opener;
+  VirtualClock clock;
+  std::ostringstream out;
+  std::ostringstream err;
+  Interruption interruption;
+  CliEnvironment env{opener, clock, out, err, false, interruption, {}};
+  const std::string csv = dir.File("long.csv");
+  ASSERT_EQ(RunWendrix({"--quiet", "log", "--port", "robot", "-o", csv, "--seconds", "1400"}, env),
+            kExitDone)
+      << err.str();
+  const std::vector<std::string> lines = ReadLines(csv);
+  ASSERT_EQ(lines.size(), 70001u);
+  EXPECT_EQ(lines.back().rfind("69999,", 0), 0u) << lines.back();
+  EXPECT_EQ(err.str(), "");
+}
+
+// The program itself, started as a process: its stdout goes to `outFd` (a file of its folder
+// when -1), its stderr to a file.
+struct Program {
+  Program(std::vector<std::string> args, int outFd = -1) {
+    const std::string program = std::string(std::getenv("WENDRIX_BIN_DIR")) + "/wendrix";
+    args.insert(args.begin(), program);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outFd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (started && !status) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // The exit status once the program has ended (-1 when a signal ended it); nothing when it
+  // still runs after `limit`.
+  std::optional<int> Wait(std::chrono::milliseconds limit = 60s) {
+    WaitFor(
+        [&] {
+          int raw = 0;
+          if (waitpid(pid, &raw, WNOHANG) != pid) return false;
+          status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+          return true;
+        },
+        limit);
+    return status;
+  }
+  std::vector<std::string> ErrLines() const { return ReadLines(errPath); }
+  std::vector<std::string> OutLines() const { return ReadLines(outPath); }
+
+  testing::TempDir dir{"wendrix-program"};
+  std::string outPath = dir.File("out.txt");
+  std::string errPath = dir.File("err.txt");
+  pid_t pid = -1;
+  bool started = false;
+  std::optional<int> status;
+};
+
+// Whether anybody may open the device now: not held exclusively, not locked.
+void ExpectPortFree(const std::string& device) {
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0) << device << ": " << std::strerror(errno);
+  int exclusive = -1;
+  EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  close(fd);
+}
+
+// A port that is not there ends the program with the link code and one line.
 TEST(WendrixProgram, AMissingPortIsOneLineAndTheLinkCode) {
   testing::TempDir dir;
-  const std::string errPath = dir.File("err.txt");
-  const std::string program = std::string(std::getenv("WENDRIX_BIN_DIR")) + "/wendrix";
   const std::string missing = dir.File("ttyUSB9");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> args = {program, "read", "--port", missing};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kExitLink);
-  EXPECT_EQ(ReadLines(errPath), std::vector<std::string>{"wendrix: " + missing +
-                                                         ": cannot open the port: no such device"});
+  Program p({"read", "--port", missing});
+  ASSERT_TRUE(p.started);
+  EXPECT_EQ(p.Wait(), kExitLink);
+  EXPECT_EQ(p.ErrLines(), std::vector<std::string>{"wendrix: " + missing +
+                                                   ": cannot open the port: no such device"});
+}
+
+// SIGINT, SIGTERM and SIGHUP end every command at once, with the shell's status for the
+// signal and the port given back. The board answers only after 1.9 s, within the read's
+// time-out: a read that were not cut short would succeed.
+TEST(WendrixProgram, SignalsEndEveryCommandAtOnceAndGiveThePortBack) {
+  struct Case {
+    std::string command;
+    int signal;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"read", SIGINT, kExitInterrupted}, {"read", SIGTERM, kExitTerminated},
+      {"read", SIGHUP, kExitHangUp},      {"write", SIGINT, kExitInterrupted},
+      {"diff", SIGTERM, kExitTerminated}, {"log", SIGINT, kExitInterrupted},
+      {"log", SIGTERM, kExitTerminated},  {"log", SIGHUP, kExitHangUp},
+      {"flash", SIGHUP, kExitHangUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " " + std::to_string(c.signal));
+    const bool slow = c.command != "log" && c.command != "flash";
+    FlashBoard b({.replyLatencyMs = slow ? 1900 : 0});
+    ASSERT_TRUE(b.started);
+    const auto parametersBefore = b.board.Parameters();
+    const std::string gains = b.dir.Write("gains.txt", "Line_Speed=44\r\n");
+    const std::string csv = b.dir.File("run.csv");
+    std::vector<std::string> args = {c.command, "--port", b.Port()};
+    std::function<bool()> working = [&] {
+      const Bytes wire = b.host.BytesReceived();
+      return std::string(wire.begin(), wire.end()).find("\r\n\r\n") != std::string::npos;
+    };
+    if (c.command == "write" || c.command == "diff") args.push_back(gains);
+    if (c.command == "log") {
+      args.insert(args.end(), {"-o", csv, "--seconds", "3600"});
+      working = [&] { return ReadLines(csv).size() >= 3; };
+    }
+    if (c.command == "flash") {
+      args.insert(args.end(), {b.firmwarePath, "--transfer-program", b.transferProgram});
+      working = [&] { return b.board.BlockWrites().size() >= 2; };
+    }
+    Program p(args);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(WaitFor(working, 60s));
+    ASSERT_EQ(kill(p.pid, c.signal), 0);
+    ASSERT_EQ(p.Wait(), c.status) << ::testing::PrintToString(p.ErrLines());
+    ExpectPortFree(b.Port());
+    EXPECT_EQ(b.board.Parameters(), parametersBefore);
+    EXPECT_NE(p.ErrLines().back().find("interrupted"), std::string::npos)
+        << ::testing::PrintToString(p.ErrLines());
+    if (slow) {
+      EXPECT_TRUE(p.OutLines().empty());
+    }
+    if (c.command == "log") {
+      const std::vector<std::string> rows = ReadLines(csv);
+      EXPECT_EQ(rows.back().rfind(std::to_string(rows.size() - 2) + ",", 0), 0u);
+    }
+  }
+}
+
+// Output that cannot be written is a failure told on stderr; a reader that went away ends the
+// program quietly.
+TEST(WendrixProgram, AFailedOutputIsAnErrorAndAClosedPipeEndsQuietly) {
+  Wendrix w;
+  ASSERT_TRUE(w.started);
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json);
+    std::vector<std::string> read = {"read", "--port", w.Port()};
+    if (json) read.insert(read.begin(), "--json");
+
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    Program toFull(read, full);
+    close(full);
+    ASSERT_TRUE(toFull.started);
+    EXPECT_EQ(toFull.Wait(), kExitFile);
+    EXPECT_EQ(toFull.ErrLines(), std::vector<std::string>{
+                                     "wendrix: cannot write the output: No space left on device"});
+    ExpectPortFree(w.Port());
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    Program toClosedPipe(read, pipeEnds[1]);
+    close(pipeEnds[1]);
+    ASSERT_TRUE(toClosedPipe.started);
+    EXPECT_EQ(toClosedPipe.Wait(), kExitOutputClosed);
+    EXPECT_TRUE(toClosedPipe.ErrLines().empty());
+    ExpectPortFree(w.Port());
+  }
+  // A log on stdout whose reader goes away after the first rows ends quietly too. The program
+  // must not inherit the reading end, or the pipe would never close.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  Program log({"--quiet", "log", "--port", w.Port(), "-o", "-", "--seconds", "3600"}, pipeEnds[1]);
+  close(pipeEnds[1]);
+  ASSERT_TRUE(log.started);
+  char first[64];
+  ASSERT_GT(::read(pipeEnds[0], first, sizeof first), 0);
+  close(pipeEnds[0]);
+  EXPECT_EQ(log.Wait(), kExitOutputClosed);
+  EXPECT_TRUE(log.ErrLines().empty());
+  ExpectPortFree(w.Port());
 }
 
 }  // namespace

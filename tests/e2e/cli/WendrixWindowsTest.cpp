@@ -142,8 +142,8 @@ struct WineBoard {
     SteadyClock clock;
     std::ostringstream out;
     std::ostringstream err;
-    std::atomic<bool> interrupted{false};
-    CliEnvironment env{opener, clock, out, err, false, interrupted, [] {
+    Interruption interruption;
+    CliEnvironment env{opener, clock, out, err, false, interruption, [] {
                          return std::vector<kolvasko::SerialPortDetails>{};
                        }};
     RunWendrix(linuxArgs, env);

@@ -81,6 +81,23 @@ TEST(ParameterTransferOverPty, ReadShowsTheBoardsValuesAndAWriteComesBack) {
   EXPECT_EQ(s.rig->link.Port(), nullptr);
 }
 
+// A board that echoes each memory write, answers "ERROR" and prompts, keeping its memory: the
+// write fails with its message after three attempts and the mark stays; a read shows the values
+// the board still holds.
+TEST(ParameterTransferOverPty, ABoardThatRefusesTheWritesFailsTheWrite) {
+  Session s(WithFault(FirmwareFault::RefuseWrites));
+  s.rig->form.shown.Text(kIdGainEnD) = "0.7770";
+  WriteParameters(s.rig->window, s.rig->link);
+  EXPECT_EQ(s.rig->MessageTexts(), std::vector<std::string>{Text(kStrNoCommB) + " 0 ERROR"});
+  EXPECT_EQ(s.rig->window.Modified(), 1);
+  EXPECT_EQ(s.Wire().find("f M"), std::string::npos);
+
+  s.rig->ui.messages.clear();
+  ReadParameters(s.rig->window, s.rig->link);
+  EXPECT_TRUE(s.rig->ui.messages.empty());
+  EXPECT_EQ(s.rig->form.shown.Text(kIdGainEnD), "0.5000");  // the board's own value
+}
+
 struct FaultCase {
   const char* name;
   FirmwareFault fault;

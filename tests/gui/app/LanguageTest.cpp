@@ -19,6 +19,7 @@
 #include "platform/Translation.h"
 #include "terminal/app/TerminalApp.h"
 #include "terminal/liveview/GraphWindow.h"
+#include "terminal/parameters/ParameterFields.h"
 #include "terminal/text/TerminalStrings.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
@@ -197,6 +198,21 @@ TEST(InterfaceLanguage, OnlyJapaneseAndEnglishAreKnown) {
   EXPECT_FALSE(wendrix::InstallInterfaceLanguage("de"));
   EXPECT_FALSE(wendrix::InstallInterfaceLanguage(""));
   EXPECT_EQ(wendrix::InterfaceLanguage(), "ja");
+}
+
+// The English text each parameter field's row gives is the translation the English interface
+// shows beside its edit: the translation source agrees with the field table.
+TEST(ParameterFields, EachLabelsEnglishTextIsItsTranslation) {
+  wendrix::testing::GuiTestApp();
+  ASSERT_TRUE(wendrix::InstallInterfaceLanguage("en"));
+  int labels = 0;
+  for (const kolvasko::ParameterField& field : kolvasko::kParameterFields) {
+    if (field.label == nullptr) continue;
+    ++labels;
+    EXPECT_EQ(wendrix::Translated("Kolvasko", field.label), field.englishText) << field.key;
+  }
+  EXPECT_GT(labels, 0);
+  wendrix::InstallInterfaceLanguage("ja");
 }
 
 }  // namespace

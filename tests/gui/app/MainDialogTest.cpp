@@ -20,9 +20,9 @@
 #include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
-include "terminal/liveview/GraphWindow.h"
 #include "terminal/app/TerminalApp.h"
 #include "terminal/liveview/FramePainter.h"
+#include "terminal/liveview/GraphWindow.h"
 #include "terminal/parameters/GainForm.h"
 #include "terminal/window/ControlIds.h"
 #include "tests/support/FakeForm.h"
@@ -30,9 +30,8 @@ include "terminal/liveview/GraphWindow.h"
 #include "tests/support/GuiTestApp.h"
 #include "version/Version.h"
 
-    // Failure messages show texts as text.
-    inline void
-    PrintTo(const QString& text, std::ostream* out) {
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
 

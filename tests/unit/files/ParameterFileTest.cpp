@@ -349,6 +349,37 @@ TEST_F(ParameterFileOps, SaveIntoAWritableFileInAFolderThatTakesNoNewFileWritesI
   EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+// A folder like /tmp: everybody may make files in it, but the sticky bit keeps anyone but a
+// file's owner from renaming over it. Another user's file that is open for writing is then
+// written in place.
+TEST_F(ParameterFileOps, SaveOverAnotherUsersWritableFileInAStickyFolderWritesInPlace) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs a file of another user: runs as root, saves as nobody";
+  const std::string old(40, 'x');
+  const std::string current = OpenAFileAndEdit("current.txt", old);
+  ASSERT_EQ(::chmod(current.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(current.c_str(), &before), 0);
+
+  const int result = RunUnprivileged([&] {
+    if (::getuid() == before.st_uid) return 1;
+    commands.Command(kMenuSaveFile);
+    if (!ui.messages.empty()) return 2;
+    if (window.Modified() != 0 || window.CurrentFilePath() != current) return 3;
+    return 0;
+  });
+  ::chmod(folder.c_str(), 0700);
+  EXPECT_EQ(result, 0) << "1: the saving user owns the file, 2: the save showed a message, "
+                          "3: the save did not complete";
+  EXPECT_EQ(Get(current).substr(0, 20), "Gain_GY_P=4.000000\r\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(current.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, written in place
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(FilesInFolder(), 1u);  // no temporary file left behind
+}
+
 TEST_F(ParameterFileOps, SaveOverAnotherUsersFileKeepsItsOwnerGroupAndMode) {
   if (::geteuid() != 0) GTEST_SKIP() << "only an administrator may save over another's file";
   const passwd* nobody = ::getpwnam("nobody");

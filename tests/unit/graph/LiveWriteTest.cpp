@@ -6,12 +6,16 @@
 #include "platform/Clock.h"
 #include "sim/VirtualBoard.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/liveview/LiveViewShared.h"
+#include "terminal/liveview/WriteTrack.h"
 #include "terminal/parameters/LiveWriteQueue.h"
 #include "terminal/parameters/ParameterTransfer.h"
 #include "terminal/telemetry/TelemetryPoller.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 #include "tests/support/FakeSerialPort.h"
+#include "tests/support/Polling.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TerminalRig.h"
 
 namespace kolvasko {
@@ -68,19 +72,21 @@ struct LiveWriteFixture : ::testing::Test {
   LiveWriteFixture() : board({}), line(clock), opener(line), rig(opener, clock, "/dev/ttyUSB0") {
     rig.window.EnableOperationControls(false);  // as the live view's start leaves them
     rig.link.ReopenPort();
-    PollerSettings settings;
+    GraphSettings settings;
     settings.channelOn.fill(false);
     settings.channelOn[kGyI] = true;
-    shared.SetChannels(settings.channelOn);
+    shared.SetSettings(settings);
     clock.AdvanceTo(1007);
     line.onWrite = [this](std::span<const std::uint8_t> bytes) {
       const std::string written(bytes.begin(), bytes.end());
       if (written == "g") {
         tickTimes.push_back(clock.NowMs());
         if (onTick) onTick(static_cast<int>(tickTimes.size()));
+        if (clock.NowMs() < silentUntil) return;
       } else {
         exchange.push_back(written);
         if (onExchange) onExchange(written);
+        if (clock.NowMs() < silentUntil) return;
         if (written != "\r\n\r\n") {
           if (answered == 0) return;
           if (answered > 0) --answered;
@@ -94,7 +100,7 @@ struct LiveWriteFixture : ::testing::Test {
 
   // Runs the poller until `ticks` ticks have been made or it ends by itself.
   void Poll(int ticks) {
-    TelemetryPoller poller(port, shared, latest, 0, writes, clock);
+    TelemetryPoller poller(port, shared.Telemetry(), latest, 0, writes, clock);
     running = &poller;
     auto previous = onTick;
     onTick = [&, previous](int n) {
@@ -116,7 +122,7 @@ struct LiveWriteFixture : ::testing::Test {
   FakePortOpener opener;
   testing::TerminalRig rig;
   PollerThreadPort port{*this};
-  TelemetryShared shared;
+  LiveViewShared shared;
   LatestValues latest;
   LiveWriteQueue writes;
   TelemetryPoller* running = nullptr;
@@ -125,6 +131,7 @@ struct LiveWriteFixture : ::testing::Test {
   std::function<void(int)> onTick;
   std::function<void(const std::string&)> onExchange;
   int answered = -1;
+  std::int64_t silentUntil = -1;  // the board answers nothing, handshakes included, until then
   std::int64_t writeStartedAt = -1;
   std::int64_t writeEndedAt = -1;
 };
@@ -168,7 +175,7 @@ TEST_F(LiveWriteFixture, AQueuedWriteRunsBetweenTwoTicksOnTheOpenPortAndPollingG
   EXPECT_TRUE(rig.ui.messages.empty());
   EXPECT_TRUE(rig.form.progress.empty());
   EXPECT_FALSE(rig.form.ControlEnabled(kIdRead));
-  EXPECT_EQ(shared.Status(), PollerStatus::Ok);
+  EXPECT_EQ(shared.Status(), "OK");
 }
 
 TEST_F(LiveWriteFixture, OneWriteAtATime) {
@@ -233,6 +240,132 @@ TEST_F(LiveWriteFixture, CommandRetriesReconnectWithoutTouchingTheWindow) {
   EXPECT_TRUE(rig.ui.messages.empty());
   EXPECT_FALSE(rig.form.ControlEnabled(kIdRead));  // the reconnects left the controls alone
   EXPECT_FALSE(rig.form.ControlEnabled(kIdWrite));
+}
+
+// The robot falls silent at the first block for 12 s. The write's reconnects meet its silence
+// and leave the port closed; the live view reopens it as after a silent read and keeps asking,
+// the status shows the silent robot meanwhile, and once it answers polling and writing resume.
+// The status says that a write is under way while it is.
+TEST_F(LiveWriteFixture, AWriteThatMeetsASilentRobotLeavesTheLiveViewPolling) {
+  std::vector<std::string> statusInWrite;
+  onExchange = [&](const std::string& written) {
+    statusInWrite.push_back(shared.Status());
+    if (written == kWriteExchange[2] && silentUntil < 0) silentUntil = clock.NowMs() + 12000;
+  };
+  std::vector<std::string> statusAtTick;
+  bool resubmitted = false;
+  onTick = [&](int n) {
+    statusAtTick.push_back(shared.Status());
+    if (n == 2) {
+      EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+    }
+    if (!resubmitted && silentUntil >= 0 && clock.NowMs() >= silentUntil + 100) {
+      const std::optional<LiveWriteOutcome> first = writes.TakeOutcome();
+      ASSERT_TRUE(first);
+      EXPECT_FALSE(first->written);
+      EXPECT_EQ(first->messages, (std::vector<std::string>{Text(kStrNoBoard), Text(kStrNoBoard),
+                                                           Text(kStrNoCommB) + " 0 TimeOut"}));
+      EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+      resubmitted = true;
+    }
+  };
+  Poll(700);
+
+  ASSERT_TRUE(resubmitted);  // the poller outlived the silence
+  EXPECT_EQ(tickTimes.size(), 700u);
+  EXPECT_GT(tickTimes.back(), silentUntil + 5000);
+  for (const std::string& status : statusInWrite) EXPECT_EQ(status, Text(kStrLiveWriteRunning));
+  // The tick after the write finds the port reopened and the status of a silent robot; no tick
+  // ever finds the port closed.
+  ASSERT_GE(statusAtTick.size(), 3u);
+  EXPECT_EQ(statusAtTick[2], Text(kStrNoData));
+  for (const std::string& status : statusAtTick) EXPECT_NE(status, Text(kStrPortClosed));
+  EXPECT_EQ(shared.Status(), "OK");
+  // The second write went through on the reopened port.
+  const std::optional<LiveWriteOutcome> second = writes.TakeOutcome();
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->written);
+  EXPECT_EQ(board.Parameters(), SlowRateRequest().image);
+  EXPECT_TRUE(rig.ui.messages.empty());
+}
+
+// When a write's reconnect finds the adapter gone, the reopen after the write fails too: the
+// poller ends with status 119, and every later write fails with 110.
+TEST_F(LiveWriteFixture, AWriteThatLosesTheAdapterEndsThePoller) {
+  onExchange = [&](const std::string& written) {
+    if (written != kWriteExchange[2] || silentUntil >= 0) return;
+    silentUntil = clock.NowMs() + 60000;
+    opener.refused["/dev/ttyUSB0"] = wendrix::OpenError::NotFound;
+  };
+  onTick = [&](int n) {
+    if (n == 2) {
+      EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+    }
+  };
+  Poll(100);
+  EXPECT_EQ(tickTimes.size(), 2u);
+  EXPECT_EQ(shared.Status(), Text(kStrPortClosed));
+  const std::optional<LiveWriteOutcome> outcome = writes.TakeOutcome();
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(outcome->written);
+  EXPECT_EQ(outcome->messages,
+            (std::vector<std::string>{Text(kStrPortOpenFailed), Text(kStrPortOpenFailed),
+                                      Text(kStrNoCommB) + " 0 TimeOut"}));
+  EXPECT_TRUE(writes.Submit(SlowRateRequest()));
+  const std::optional<LiveWriteOutcome> later = writes.TakeOutcome();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->messages, std::vector<std::string>{Text(kStrPortOpenFailed)});
+}
+
+// The status before a write comes back after it when the port stays open, even with no channel
+// asked for (no reply sets it again then).
+TEST_F(LiveWriteFixture, TheStatusBeforeTheWriteComesBackAfterIt) {
+  shared.SetStatus(PollerStatus::Ok);
+  GraphSettings none;
+  none.channelOn.fill(false);
+  shared.SetSettings(none);
+  writes.Submit(SlowRateRequest());
+  std::string during;
+  onExchange = [&](const std::string& written) {
+    during = shared.Status();
+    if (written == "f M\r\n") running->RequestStop();  // the write still ends as usual
+  };
+  Poll(100);
+  EXPECT_EQ(during, Text(kStrLiveWriteRunning));
+  EXPECT_EQ(shared.Status(), "OK");
+  const std::optional<LiveWriteOutcome> outcome = writes.TakeOutcome();
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->written);
+}
+
+// A write that succeeds just before the window closes: no frame takes its event, yet the stop's
+// end of the logs puts its row into the gains file, with the Count of the log's last row.
+TEST_F(LiveWriteFixture, AWriteThatEndsJustBeforeTheStopIsInTheGainsFile) {
+  wendrix::testing::TempDir dir;
+  const std::string logPath = dir.File("run.csv");
+  SampleLog log;
+  WriteTrack track;
+  log.Open(true, logPath, CreateLogFile);
+  track.Open(true, logPath, CreateLogFile, true);
+  onTick = [&](int n) {
+    log.AppendRow(shared.LatestRow());  // the log rows of the frames between the ticks
+    if (n == 2) writes.Submit(SlowRateRequest());
+  };
+  onExchange = [&](const std::string& written) {
+    if (written == "f M\r\n") running->RequestStop();  // the window closes as the write ends
+  };
+  Poll(100);
+  ASSERT_EQ(tickTimes.size(), 2u);
+  ASSERT_TRUE(writes.TakeOutcome()->written);
+
+  CloseLogs(shared, log, track);
+  std::string row = GainsLogRow(1, SlowRateRequest().gains);
+  row.pop_back();
+  std::string header = GainsLogHeader();
+  header.pop_back();
+  EXPECT_EQ(wendrix::testing::ReadLines(GainsLogPath(logPath)),
+            (std::vector<std::string>{header, row}));
+  EXPECT_EQ(wendrix::testing::ReadLines(logPath).size(), 3u);  // header and Count 0, 1
 }
 
 // The live view stops while the write waits for the robot: the read ends at once, nothing

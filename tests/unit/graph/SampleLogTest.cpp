@@ -57,8 +57,10 @@ TEST(SampleLogRows, TheFirstFrameWritesTheHeaderThenCountZero) {
   FakeFiles files;
   SampleLog log;
   log.Open(true, "run.csv", files.Creator());
+  EXPECT_EQ(log.LastRowCount(), 0);
   log.AppendRow({1.5});
   log.AppendRow({-0.25});
+  EXPECT_EQ(log.LastRowCount(), 1);
   ASSERT_EQ(files.lines.size(), 3u);
   EXPECT_EQ(files.lines[0], kHeader);
   EXPECT_EQ(files.lines[1].substr(0, 11), "0,1.500000,");
@@ -72,6 +74,7 @@ TEST(SampleLogRows, StopsAfter65533DataRowsWhileTheFileStaysOpen) {
   log.Open(true, "run.csv", files.Creator());
   for (int i = 0; i < SampleLog::kMaxRows - 1; ++i) log.AppendRow({static_cast<double>(i)});
   EXPECT_FALSE(log.Full());
+  EXPECT_EQ(log.LastRowCount(), SampleLog::kMaxRows - 2);
   for (int i = SampleLog::kMaxRows - 1; i < SampleLog::kMaxRows + 10; ++i) {
     log.AppendRow({static_cast<double>(i)});
   }
@@ -80,6 +83,7 @@ TEST(SampleLogRows, StopsAfter65533DataRowsWhileTheFileStaysOpen) {
   EXPECT_EQ(log.RowsWritten(), 65533);
   EXPECT_TRUE(log.Full());
   EXPECT_FALSE(log.Failed());
+  EXPECT_EQ(log.LastRowCount(), std::nullopt);  // nothing after the last row is logged
 
   log.Open(true, "run.csv", files.Creator());  // the next live view starts with an empty file
   EXPECT_FALSE(log.Full());
@@ -93,6 +97,7 @@ TEST(SampleLogRows, LoggingOffCreatesAndWritesNothing) {
   EXPECT_EQ(files.creates, 0);
   EXPECT_EQ(files.writes, 0);
   EXPECT_FALSE(log.Failed());
+  EXPECT_EQ(log.LastRowCount(), std::nullopt);
 }
 
 TEST(SampleLogRows, FailuresEndTheLogging) {
@@ -126,6 +131,7 @@ TEST(SampleLogRows, FailuresEndTheLogging) {
     EXPECT_TRUE(log.Failed());
     EXPECT_EQ(files.writes, 5);
     EXPECT_EQ(log.RowsWritten(), 3);
+    EXPECT_EQ(log.LastRowCount(), std::nullopt);
   }
   {  // the next live view starts clean
     FakeFiles files;

@@ -10,26 +10,29 @@
 namespace kolvasko {
 namespace {
 
-// The gains file as lines; its creation can be refused.
+// The gains file as lines; its creation can be refused (a folder the user may not write, a
+// file in use), and its writes can fail (a full disk).
 struct FakeGainsFile {
   std::vector<std::string> lines;
   std::vector<std::string> createdPaths;
   bool refuseCreate = false;
+  bool failWrites = false;
 
   LogFileCreator Creator() {
     return [this](const std::string& path) -> std::unique_ptr<LogFile> {
       createdPaths.push_back(path);
       if (refuseCreate) return nullptr;
-      return std::make_unique<File>(lines);
+      return std::make_unique<File>(*this);
     };
   }
   struct File final : LogFile {
-    explicit File(std::vector<std::string>& lines) : lines_(lines) {}
+    explicit File(FakeGainsFile& owner) : owner_(owner) {}
     bool Write(std::string_view line) override {
-      lines_.emplace_back(line);
+      if (owner_.failWrites) return false;
+      owner_.lines.emplace_back(line);
       return true;
     }
-    std::vector<std::string>& lines_;
+    FakeGainsFile& owner_;
   };
 };
 
@@ -145,7 +148,70 @@ TEST(WriteTrack, TheFileIsMadeAtTheStartWithLiveTuningOnAndNeverWithoutLogging) 
     track.NextFrame({{true, {}}}, history);
     track.LogGains(i);
   }
-  EXPECT_EQ(refused.createdPaths.size(), 1u);  // tried once, then silent as the log is
+  EXPECT_EQ(refused.createdPaths.size(), 1u);  // tried once
+}
+
+// A gains file that cannot be made or written, and gains rows left out because the log wrote no
+// row for them, are told after the status from then until the live view ends; a new live view
+// starts without the notice.
+TEST(WriteTrack, GainsThatCannotBeLoggedShowANoticeUntilTheViewEnds) {
+  struct Case {
+    const char* name;
+    bool createNow;
+    bool refuseCreate;
+    bool failWrites;
+    std::optional<int> rowCount;
+    int notice;
+  };
+  for (const Case& c : {
+           Case{"FileRefusedAtTheStart", true, true, false, 0, kStrGainsLogFailed},
+           Case{"FileRefusedAtTheFirstWrite", false, true, false, 0, kStrGainsLogFailed},
+           Case{"DiskFullAtTheStart", true, false, true, 0, kStrGainsLogFailed},
+           Case{"DiskFullAtTheFirstWrite", false, false, true, 0, kStrGainsLogFailed},
+           Case{"NoLogRowForTheWrite", false, false, false, std::nullopt, kStrGainsRowsDropped},
+       }) {
+    SCOPED_TRACE(c.name);
+    FakeGainsFile file;
+    file.refuseCreate = c.refuseCreate;
+    file.failWrites = c.failWrites;
+    WriteTrack track;
+    SampleHistory history;
+    track.Open(true, "run.csv", file.Creator(), c.createNow);
+    track.NextFrame({{true, WithRateGain(2.0)}}, history);
+    track.LogGains(c.rowCount);
+    for (int i = 0; i < 2 * WriteTrack::kNoticeFrames; ++i) {
+      track.NextFrame({}, history);
+      track.LogGains(i);
+    }
+    EXPECT_EQ(track.LogNotice(), Text(c.notice));
+    FakeGainsFile next;
+    track.Open(true, "run.csv", next.Creator(), true);
+    EXPECT_EQ(track.LogNotice(), "");
+  }
+  // Without logging nothing is owed, and a failed write owes no row.
+  FakeGainsFile file;
+  WriteTrack track;
+  SampleHistory history;
+  track.Open(false, "run.csv", file.Creator(), false);
+  track.NextFrame({{true, {}}}, history);
+  track.LogGains(std::nullopt);
+  track.Open(true, "run.csv", file.Creator(), false);
+  track.NextFrame({{false, {}}}, history);
+  track.LogGains(std::nullopt);
+  EXPECT_EQ(track.LogNotice(), "");
+}
+
+// At the stop no frame follows: the writes that ended after the last frame, and those a frame
+// cut short by the stop took without logging, get their rows with the log's last Count.
+TEST(WriteTrack, TheStopLogsTheWritesNoFrameLogged) {
+  FakeGainsFile file;
+  WriteTrack track;
+  SampleHistory history;
+  track.Open(true, "run.csv", file.Creator(), true);
+  track.NextFrame({{true, WithRateGain(2.0)}}, history);  // the frame the stop cut short
+  track.LogLeftOver({{false, WithRateGain(3.0)}, {true, WithRateGain(4.0)}}, 41);
+  EXPECT_EQ(file.lines, (std::vector<std::string>{kHeader, GainsLogRow(41, WithRateGain(2.0)),
+                                                  GainsLogRow(41, WithRateGain(4.0))}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,24 @@ INSTANTIATE_TEST_SUITE_P(
                  3},
         SendCase{"SlowBytesWithinTheSilenceLimit", "f M\r\n", {{"f M>", 1100}}, std::nullopt, 1},
         SendCase{"SilenceBeyondTheLimitEndsTheAttempt", "f M\r\n", {{"f M>", 1300}}, "TimeOut", 3},
+        // An interpreter that refuses a command echoes it, answers "ERROR" and prompts: the
+        // attempt has failed and the command is sent again, three times at most.
+        SendCase{"ErrorBetweenEchoAndPromptFailsEveryAttempt",
+                 "\r\nw 0 0af0019008982710\r\n",
+                 {{"\r\n>w 0 0af0019008982710\r\nERROR\r\n>"},
+                  {"\r\n>w 0 0af0019008982710\r\nERROR\r\n>"},
+                  {"\r\n>w 0 0af0019008982710\r\nERROR\r\n>"}},
+                 "ERROR",
+                 3},
+        SendCase{"ErrorAnswerThenAcceptedOnTheNextAttempt",
+                 "\r\nw 0 0af0019008982710\r\n",
+                 {{"\r\n>w 0 0af0019008982710\r\nERROR\r\n>"}, {"\r\n>w 0 0af0019008982710\r\n>"}},
+                 std::nullopt,
+                 2},
+        SendCase{"ErrorBeforeTheEchoIsText", "f M\r\n", {{"ERROR\r\n>f M\r\n>"}}, std::nullopt, 1},
+        SendCase{
+            "ErrorAfterThePromptIsNotWaitedFor", "f M\r\n", {{"f M\r\n>ERROR"}}, std::nullopt, 1},
+        SendCase{"ErrorToACommandWithoutEcho", "\r\n", {{"ERROR\r\n>"}}, std::nullopt, 1},
         SendCase{"MostBytesThatFit", "\r\n", {{std::string(1022, 'x') + ">"}}, std::nullopt, 1},
         SendCase{"OverflowOnByte1024", "\r\n", {{std::string(1023, 'x') + ">"}}, "Buffer over", 1},
         SendCase{"OverflowWithoutPrompt", "f M\r\n", {{std::string(2000, 'f')}}, "Buffer over", 1}),
@@ -306,7 +325,9 @@ TEST(TogglePort, FailuresToConnect) {
   }
 }
 
-TEST(TogglePort, PermissionRefusalNamesTheDeviceAndItsGroup) {
+// The group is named only when its members may read and write the device: joining the group
+// of a device only its owner may use opens nothing.
+TEST(TogglePort, PermissionRefusalNamesTheGroupThatMayOpenTheDevice) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("wendrix-link-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -315,17 +336,25 @@ TEST(TogglePort, PermissionRefusalNamesTheDeviceAndItsGroup) {
   const group* ownGroup = getgrgid(getegid());
   ASSERT_NE(ownGroup, nullptr);
 
-  VirtualClock clock;
-  FakeLine line(clock);
-  FakePortOpener opener(line);
-  opener.refused[device] = OpenError::PermissionDenied;
-  testing::TerminalRig rig(opener, clock, device);
-  rig.link.TogglePort();
-  ASSERT_EQ(rig.ui.messages.size(), 1u);
-  const std::string& text = rig.ui.messages[0].text;
-  EXPECT_EQ(text.rfind(Text(kStrPortOpenFailed), 0), 0u) << text;
-  EXPECT_NE(text.find(device), std::string::npos) << text;
-  EXPECT_NE(text.find(std::string(" ") + ownGroup->gr_name + " "), std::string::npos) << text;
+  for (const mode_t mode : {0660, 0600, 0640}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(chmod(device.c_str(), mode), 0);
+    VirtualClock clock;
+    FakeLine line(clock);
+    FakePortOpener opener(line);
+    opener.refused[device] = OpenError::PermissionDenied;
+    testing::TerminalRig rig(opener, clock, device);
+    rig.link.TogglePort();
+    ASSERT_EQ(rig.ui.messages.size(), 1u);
+    const std::string& text = rig.ui.messages[0].text;
+    EXPECT_EQ(text.rfind(Text(kStrPortOpenFailed), 0), 0u) << text;
+    if (mode == 0660) {
+      EXPECT_NE(text.find(device), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string(" ") + ownGroup->gr_name + " "), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, Text(kStrPortOpenFailed));
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -163,6 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
                      -1,
                      Text(kStrNoCommB) + " 0 TimeOut",
                      {0, 1, 2, 3, 0}},
+        // Echo, "ERROR" and the prompt for every memory write: refused three times, it fails.
+        WriteFailure{"RefuseWrites",
+                     FirmwareFault::RefuseWrites,
+                     -1,
+                     Text(kStrNoCommB) + " 0 ERROR",
+                     {0, 1, 2, 3, 0}},
         WriteFailure{
             "Garbage", FirmwareFault::Garbage, -1, Text(kStrNoCommD) + "TimeOut", {0, 1, 2, 3, 0}},
         WriteFailure{"Silent", FirmwareFault::Silent, -1, Text(kStrNoBoard), {0, 1, 0}}),

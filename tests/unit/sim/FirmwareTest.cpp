@@ -37,6 +37,18 @@ TEST(Firmware, MemoryWritesLandInTheParameterBlockAndReadBack) {
             "r 0 20\r0BB801F407D02AF80102030405060708060C121E00112233A0B0C0D0E0F0AABB\r\n>");
 }
 
+// The robot that refuses memory writes: echo, "ERROR" and the prompt, and its memory as it was.
+TEST(Firmware, RefusedWritesAreEchoedAnsweredWithErrorAndChangeNothing) {
+  SimOptions options;
+  options.firmwareFault = FirmwareFault::RefuseWrites;
+  VirtualBoard board(options);
+  const auto before = board.Parameters();
+  EXPECT_EQ(Answer(board, "\r\nw 8 0102030405060708\r\n"),
+            "\r\n>w 8 0102030405060708\r\nERROR\r\n>");
+  EXPECT_EQ(board.Parameters(), before);
+  EXPECT_EQ(Answer(board, "f M\r\n"), "f M\r\n>");  // other lines as usual
+}
+
 TEST(Firmware, TelemetryRequestsAreAnsweredAloneWithoutEchoOrPrompt) {
   VirtualBoard board(SimOptions{});
   const std::string usb = Answer(board, "g");
