@@ -8,11 +8,11 @@
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
-#include "terminal/graph/LiveTuning.h"
-#include "terminal/graph/LiveViewShared.h"
-#include "terminal/graph/SampleLog.h"
-#include "terminal/graph/TelemetryPoller.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/parameters/LiveWriteQueue.h"
+#include "terminal/telemetry/SampleLog.h"
+#include "terminal/telemetry/TelemetryPoller.h"
+#include "terminal/telemetry/TelemetryShared.h"
 
 namespace wendrix::cli {
 namespace {
@@ -143,11 +143,8 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
     return kExitFile;
   }
 
-  kolvasko::LiveViewShared shared;
-  kolvasko::GraphSettings settings;
-  settings.channelOn = *channels;
-  shared.SetSettings(settings);
-  shared.SetRouteRadio(infrared ? 1 : 0);
+  kolvasko::TelemetryShared shared;
+  shared.SetSettings({infrared ? 1 : 0, *channels});
   kolvasko::LatestValues latest;
   const std::atomic<bool> run{true};
   LinkPort port(link);
@@ -169,8 +166,9 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
     // A tick that an interruption cut short is no tick of the log.
     if (env.interruption.Requested()) break;
     ++ticks;
-    // Every read of a tick that brought data sets "OK"; one that brought nothing ends the tick.
-    if (shared.Status() != "OK") ++ticksWithoutData;
+    // Every read of a tick that brought data sets PollerStatus::Ok; one that brought nothing
+    // ends the tick.
+    if (shared.Status() != kolvasko::PollerStatus::Ok) ++ticksWithoutData;
     log.AppendRow(shared.LatestRow());
     if (log.Failed()) {
       // A reader that went away ends the log quietly, as a closed pipe ends any filter.
@@ -191,7 +189,7 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
     if (!options.quiet && !options.json &&
         now - shownAt >= (env.errIsTerminal ? kProgressEveryMs : kPlainProgressEveryMs)) {
       shownAt = now;
-      const std::string status = shared.Status() == "OK" ? "" : "  (no data)";
+      const std::string status = shared.Status() == kolvasko::PollerStatus::Ok ? "" : "  (no data)";
       env.err << (env.errIsTerminal ? "\r" : "")
               << Format(kCliLogProgress,
                         {std::to_string(log.RowsWritten()), Seconds(now - start), status})

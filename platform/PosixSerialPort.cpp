@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "platform/LineErrorMarks.h"
 
@@ -19,21 +20,6 @@ namespace wendrix {
 namespace {
 
 constexpr std::size_t kMaxPathLength = 1023;
-
-speed_t SpeedConstant(int baud) {
-  switch (baud) {
-    case 9600:
-      return B9600;
-    case 19200:
-      return B19200;
-    case 38400:
-      return B38400;
-    case 57600:
-      return B57600;
-    default:
-      return B115200;
-  }
-}
 
 std::int64_t MonotonicMicros() {
   timespec ts{};
@@ -203,6 +189,23 @@ void RequestLowLatency(int fd) {
 
 }  // namespace
 
+std::optional<speed_t> TermiosSpeed(int bitRate) {
+  switch (bitRate) {
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return std::nullopt;
+  }
+}
+
 termios BuildTermios(const termios& current, const LineSettings& settings) {
   termios t = current;
   cfmakeraw(&t);
@@ -234,14 +237,19 @@ termios BuildTermios(const termios& current, const LineSettings& settings) {
   if (settings.stopBits == 2) t.c_cflag |= CSTOPB;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  cfsetispeed(&t, SpeedConstant(settings.baudRate));
-  cfsetospeed(&t, SpeedConstant(settings.baudRate));
+  if (const std::optional<speed_t> speed = TermiosSpeed(settings.baudRate)) {
+    cfsetispeed(&t, *speed);
+    cfsetospeed(&t, *speed);
+  }
   return t;
 }
 
 OpenResult OpenPosixSerialPort(const std::string& path, const LineSettings& settings) {
   if (path.empty()) return {nullptr, OpenError::NotFound};
   if (path.size() > kMaxPathLength) return {nullptr, OpenError::PathTooLong};
+  // A line at another rate than asked for would garble every byte: refused before the device
+  // is touched.
+  if (!TermiosSpeed(settings.baudRate)) return {nullptr, OpenError::Settings};
   // Only a character device can be a serial port; a FIFO is not even opened, which would wait
   // for a writer or take another program's data.
   struct stat info {};

@@ -30,11 +30,25 @@ if grep -rn --include='*.cpp' --include='*.h' '#include "terminal/window/' termi
   exit 1
 fi
 
+# The telemetry library builds without Qt (the command line's log uses it on every platform) and
+# knows nothing of the live view above it.
+if grep -rn --include='*.cpp' --include='*.h' -e '#include <Q' -e '#include "terminal/liveview/' \
+    -e '#include "terminal/app/' terminal/telemetry; then
+  echo "the files above in terminal/telemetry/ include Qt, the live view or the views" >&2
+  exit 1
+fi
+# Operations reach their windows through interfaces: the live view includes no view.
+if grep -rn --include='*.cpp' --include='*.h' -e '#include "terminal/liveview/GraphWindow.h"' \
+    terminal/liveview/LiveView.h terminal/liveview/LiveView.cpp; then
+  echo "the live view includes its window; it reaches it through GraphView" >&2
+  exit 1
+fi
+
 # wendrix is built for systems without Qt as well: its commands use the operations, never the
 # window model, the views or Qt itself.
 if grep -rn --include='*.cpp' --include='*.h' -e '#include "terminal/window/' \
-    -e '#include "terminal/app/' -e '#include <Q' cli; then
-  echo "the files above in cli/ include the window model, the views or Qt" >&2
+    -e '#include "terminal/app/' -e '#include "terminal/liveview/' -e '#include <Q' cli; then
+  echo "the files above in cli/ include the window model, the live view, the views or Qt" >&2
   exit 1
 fi
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/Telemetry.h"
+#include "sim/TelemetrySource.h"
 #include "sim/VirtualBoard.h"
 
 namespace wendrix::sim {

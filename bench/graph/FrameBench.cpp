@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "look/Fonts.h"
-#include "terminal/graph/FramePainter.h"
-#include "terminal/graph/SampleHistory.h"
+#include "terminal/liveview/FramePainter.h"
+#include "terminal/telemetry/SampleHistory.h"
 
 namespace {
 

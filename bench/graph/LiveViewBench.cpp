@@ -38,8 +38,9 @@
 #include "platform/Clock.h"
 #include "platform/Memory.h"
 #include "platform/PosixSerialPort.h"
-#include "terminal/graph/LiveView.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/liveview/GraphWindow.h"
+#include "terminal/liveview/LiveView.h"
 #include "terminal/window/ControlIds.h"
 #include "terminal/window/MainWindow.h"
 

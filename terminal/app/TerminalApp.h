@@ -5,10 +5,10 @@
 
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
-#include "terminal/app/CKolvaskoDlg.h"
-#include "terminal/commands/Commands.h"
-#include "terminal/graph/LiveView.h"
+#include "terminal/app/MainDialog.h"
+#include "terminal/commands/TerminalCommands.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/liveview/LiveView.h"
 #include "terminal/window/MainWindow.h"
 
 namespace kolvasko {
@@ -29,7 +29,7 @@ class TerminalApp {
   explicit TerminalApp(Config config);
   ~TerminalApp();
 
-  CKolvaskoDlg& Dialog() { return dialog_; }
+  MainDialog& Dialog() { return dialog_; }
   MainWindow& Window() { return window_; }
   SerialLink& Link() { return link_; }
   TerminalCommands& Commands() { return commands_; }
@@ -39,7 +39,7 @@ class TerminalApp {
   void Initialize() { commands_.Initialize(); }
 
  private:
-  CKolvaskoDlg dialog_;
+  MainDialog dialog_;
   std::unique_ptr<UiServices> ownUi_;
   std::unique_ptr<wendrix::PortOpener> ownOpener_;
   std::unique_ptr<wendrix::Clock> ownClock_;

@@ -13,7 +13,7 @@ struct VirtualBoardPort {
   std::string transferProgram;
 };
 
-// Menu 32788 "ファームウェアの書き換え": starts romburn from `programDir` for the selected port,
+// kMenuFirmware "ファームウェアの書き換え": starts romburn from `programDir` for the selected port,
 // without waiting for it. Only a writer started for the virtual board's own port is given the
 // virtual transfer program; for any other port it loads the one installed beside it, as a real
 // board must never run the virtual board's. A terminal showing another language than Japanese

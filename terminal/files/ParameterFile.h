@@ -12,13 +12,13 @@ inline constexpr const char* kParameterFileFilter = "TEXT Files (*.txt)|*.txt;||
 // The longest path the terminal's file dialogs hand out, in characters.
 inline constexpr std::size_t kMaxParameterPathChars = 259;
 
-// Menu 57601 "ファイルを開く": asks for a file and loads it into the GainSet and the form.
+// kMenuOpenFile "ファイルを開く": asks for a file and loads it into the GainSet and the form.
 void OpenParameterFile(MainWindow& window);
-// Menu 57604 "ファイルへ保存": asks for a file name and writes the form into it.
+// kMenuSaveFileAs "ファイルへ保存": asks for a file name and writes the form into it.
 void SaveParameterFileAs(MainWindow& window);
-// Menu 57603 "上書保存": writes into the current file, or asks for a name when there is none.
+// kMenuSaveFile "上書保存": writes into the current file, or asks for a name when there is none.
 void SaveParameterFile(MainWindow& window);
-// Takes the form into the GainSet and writes it to `path`. Returns false (after message 115)
+// Takes the form into the GainSet and writes it to `path`. Returns false (after kStrFileOpenFailed)
 // when the file could not be written; the mark and the current file path are then as they were,
 // and so is the old file unless it had to be written in place and that failed part-way.
 bool WriteParameterFile(MainWindow& window, const std::string& path);

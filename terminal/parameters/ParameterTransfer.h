@@ -34,12 +34,13 @@ struct ImageWriteFailure {
   std::string error;  // the command exchange's error text: "TimeOut", "Buffer over" or "ERROR"
 };
 
+// The terminal's message for a failed write: kStrNoCommA, kStrNoCommD, kStrNoCommB and
+// kStrNoCommF with the error text.
+std::string ImageWriteFailureText(const ImageWriteFailure& failure);
+
 // The wire part of a write, on a connected link: the wake-up, "\r\n", the four memory writes,
 // "\r\n" and "f M". `progress` is told the positions 2 to 10 as the steps pass. Nothing on the
 // first failure; the blocks before it stay written in the robot.
-// The terminal's message for a failed write: strings 104, 114, 105 and 121 with the error text.
-std::string ImageWriteFailureText(const ImageWriteFailure& failure);
-
 std::optional<ImageWriteFailure> SendParameterImage(SerialLink& link, const ParameterImage& image,
                                                     const std::function<void(int)>& progress);
 // The wire part of a read, on a connected link: "r 0 20" until a valid reply comes, 100 ms after
@@ -47,9 +48,9 @@ std::optional<ImageWriteFailure> SendParameterImage(SerialLink& link, const Para
 // read reply.
 std::optional<ParameterImage> ReadParameterImage(SerialLink& link);
 
-// Button 1001 "読み込み": reads the 32-byte parameter block from the robot into the form.
+// kIdRead "読み込み": reads the 32-byte parameter block from the robot into the form.
 void ReadParameters(MainWindow& window, SerialLink& link);
-// Button 1000 "書込み": writes the form's values into the robot's parameter block.
+// kIdWrite "書込み": writes the form's values into the robot's parameter block.
 void WriteParameters(MainWindow& window, SerialLink& link);
 
 }  // namespace kolvasko

@@ -6,7 +6,7 @@
 
 namespace kolvasko {
 
-// Control and command ids of the main window (dialog 102, menu 132).
+// Control and command ids of the main window (the main dialog, its menu).
 enum ControlId : int {
   kIdWrite = 1000,
   kIdRead = 1001,

@@ -10,7 +10,7 @@
 
 namespace kolvasko {
 
-// What the main window needs from its toolkit: the controls of dialog 102. The Qt dialog
+// What the main window needs from its toolkit: the controls of the main dialog. The Qt dialog
 // implements it; tests use a plain fake.
 class FormControls {
  public:
@@ -29,13 +29,14 @@ class FormControls {
   virtual void SetProgress(int position) = 0;
 };
 
+// The terminal's message for a failed connect or reopen: kStrSelectPort, kStrPortOpenFailed and
+// kStrNoBoard; for a device the user may not open, kStrPortOpenFailed names the device and the
+// group to join.
+std::string LinkFailureText(const LinkFailure& failure);
+
 // The main window's state and the operations every command uses: stored values, GainSet,
 // modified mark and title, current file path, log file path, operation control states. It hosts
 // the serial link: the port combo names the port, errors show as message boxes.
-// The terminal's message for a failed connect or reopen: strings 108, 110 and 109; for a device
-// the user may not open, 110 names the device and the group to join.
-std::string LinkFailureText(const LinkFailure& failure);
-
 class MainWindow : public LinkHost {
  public:
   MainWindow(FormControls& form, UiServices& ui) : form_(form), ui_(ui) {}
@@ -47,11 +48,11 @@ class MainWindow : public LinkHost {
 
   void TakeFormValues() override { form_.ReadControls(values_); }
   void ShowFormValues() override { form_.WriteControls(values_); }
-  // Buttons 1000, 1001, 1002, combo 1004 and the menu's read and write follow `on`; button 1019
-  // follows it only while the graph display check is 1 (otherwise it is already off and stays
-  // so).
+  // kIdWrite, kIdRead, kIdDefaults, kIdPortCombo and the menu's read and write follow `on`;
+  // kIdGraphButton follows it only while the graph display check is 1 (otherwise it is already
+  // off and stays so).
   void EnableOperationControls(bool on) override;
-  // Button 1019 enabled exactly when the graph display check is 1, except while the operation
+  // kIdGraphButton enabled exactly when the graph display check is 1, except while the operation
   // controls are off: their end applies the rule again.
   void ApplyGraphButtonRule();
   // Whether the port combo showed a port when the form was last taken.
@@ -67,7 +68,7 @@ class MainWindow : public LinkHost {
   void ShowLinkFailure(const LinkFailure& failure) override;
 
   int Modified() const { return modified_; }
-  // Stores the mark and rebuilds the title: string 116, the current file's name, "*" if set.
+  // Stores the mark and rebuilds the title: kStrTitle, the current file's name, "*" if set.
   void SetModified(int flag);
 
   const std::string& CurrentFilePath() const { return currentFilePath_; }

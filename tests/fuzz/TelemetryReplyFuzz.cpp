@@ -2,7 +2,7 @@
 #include <bit>
 #include <cmath>
 
-#include "terminal/graph/TelemetryReply.h"
+#include "terminal/telemetry/TelemetryReply.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/FuzzTarget.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "terminal/commands/Commands.h"
+#include "terminal/commands/TerminalCommands.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/TerminalRig.h"
 

@@ -22,7 +22,7 @@
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"
 #include "sim/VirtualBoard.h"
-#include "terminal/graph/LiveView.h"
+#include "terminal/liveview/LiveView.h"
 #include "terminal/parameters/GainForm.h"
 #include "terminal/parameters/ParameterTransfer.h"
 #include "terminal/text/TerminalStrings.h"

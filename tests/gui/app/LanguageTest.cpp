@@ -18,7 +18,7 @@
 #include "look/Language.h"
 #include "platform/Translation.h"
 #include "terminal/app/TerminalApp.h"
-#include "terminal/graph/GraphWindow.h"
+#include "terminal/liveview/GraphWindow.h"
 #include "terminal/parameters/ParameterFields.h"
 #include "terminal/text/TerminalStrings.h"
 #include "tests/support/FakeForm.h"
@@ -121,7 +121,7 @@ TEST_P(Language, EveryTextOfTheWindowsIsInItAndFitsItsControl) {
                                   .clock = &clock});
   terminal.Initialize();
   terminal.Dialog().show();
-  kolvasko::graph graphWindow(&terminal.Dialog());
+  kolvasko::GraphWindow graphWindow(&terminal.Dialog());
   graphWindow.show();
   std::atomic<bool> abort{false};
   romburn::ProgressDialog writer(abort);

@@ -1,4 +1,5 @@
-#include "terminal/graph/LiveView.h"
+#include "terminal/liveview/GraphWindow.h"
+#include "terminal/liveview/LiveView.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@
 
 #include "platform/Clock.h"
 #include "sim/VirtualBoard.h"
-#include "terminal/commands/Commands.h"
+#include "terminal/commands/TerminalCommands.h"
 #include "terminal/link/SerialLink.h"
 #include "terminal/parameters/GainForm.h"
 #include "terminal/text/TerminalStrings.h"
@@ -114,7 +115,7 @@ struct LiveViewFixture : WithApplication, ::testing::Test {
 
 TEST_F(LiveViewFixture, StartOpensTheWindowAndDisablesTheControlsUntilTheStop) {
   liveView.StartLiveView();
-  graph* view = liveView.Window();
+  GraphWindow* view = liveView.Window();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isVisible());
   EXPECT_EQ(view->windowTitle(), QString::fromUtf8("グラフ"));
@@ -129,7 +130,7 @@ TEST_F(LiveViewFixture, StartOpensTheWindowAndDisablesTheControlsUntilTheStop) {
   EXPECT_TRUE(
       ServeEventsUntil([&] { return QColor(view->Plot()->Frame().pixel(300, 5)) == Qt::black; }));
 
-  QPointer<graph> closing = view;
+  QPointer<GraphWindow> closing = view;
   liveView.StopLiveView();
   EXPECT_TRUE(OperationControlsEnabled());
   EXPECT_EQ(link.Port(), nullptr);
@@ -141,7 +142,7 @@ TEST_F(LiveViewFixture, StartOpensTheWindowAndDisablesTheControlsUntilTheStop) {
 
 TEST_F(LiveViewFixture, ControlsOfTheGraphWindow) {
   liveView.StartLiveView();
-  graph* view = liveView.Window();
+  GraphWindow* view = liveView.Window();
   ASSERT_NE(view, nullptr);
   const char* labels[] = {"角度",       "角速度 ",    "角加速度",   "左車輪位置", "右車輪位置",
                           "左車輪速度", "右車輪速度", "左車輪出力", "右車輪出力"};
@@ -175,7 +176,7 @@ TEST_F(LiveViewFixture, SettingsSurviveAStopAndAreSharedWithTheWorkers) {
   liveView.StopLiveView();
 
   liveView.StartLiveView();
-  graph* view = liveView.Window();
+  GraphWindow* view = liveView.Window();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->ChannelCheck(kOutR)->isChecked());
   EXPECT_TRUE(view->ChannelCheck(kGyI)->isChecked());
@@ -227,7 +228,7 @@ TEST_F(LiveViewFixture, LoggingWithoutAUsableLogPathAsksForALogFile) {
 
 TEST_F(LiveViewFixture, EnterDoesNothingEscapeStops) {
   liveView.StartLiveView();
-  graph* view = liveView.Window();
+  GraphWindow* view = liveView.Window();
   ASSERT_NE(view, nullptr);
   QTest::keyClick(view, Qt::Key_Return);
   QTest::keyClick(view, Qt::Key_Enter);

@@ -18,7 +18,7 @@
 #include <limits>
 
 #include "platform/Clock.h"
-#include "terminal/commands/Commands.h"
+#include "terminal/commands/TerminalCommands.h"
 #include "terminal/link/SerialLink.h"
 #include "terminal/window/ControlIds.h"
 #include "terminal/window/MainWindow.h"

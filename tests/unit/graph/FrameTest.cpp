@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "look/Fonts.h"
-#include "terminal/graph/FramePainter.h"
-#include "terminal/graph/LiveView.h"
-#include "terminal/graph/PlotReadOut.h"
-#include "terminal/graph/RedrawWorker.h"
-#include "terminal/graph/SampleHistory.h"
+#include "terminal/liveview/FramePainter.h"
+#include "terminal/liveview/LiveView.h"
+#include "terminal/liveview/PlotReadOut.h"
+#include "terminal/liveview/RedrawWorker.h"
+#include "terminal/telemetry/SampleHistory.h"
 #include "terminal/text/NumberText.h"
 #include "terminal/text/TerminalStrings.h"
 
@@ -377,7 +377,7 @@ TEST(FrameSteps, ShiftDrawAndLog) {
   GraphSettings settings;
   settings.channelOn.fill(false);
   shared.SetSettings(settings);
-  shared.SetStatus("OK");
+  shared.SetStatus(PollerStatus::Ok);
   shared.SetLatestRow({0.5, 1, 2, 3, 4, 5, 6, 7, 8});
   WriteTrack writes;
   FrameContext context{shared, history, painter, log, writes};
@@ -463,7 +463,7 @@ TEST(WriteMarkers, AFrameTakesTheWritesThatEnded) {
   GraphSettings settings;
   settings.channelOn.fill(false);
   shared.SetSettings(settings);
-  shared.SetStatus("OK");
+  shared.SetStatus(PollerStatus::Ok);
   FrameContext context{shared, history, painter, log, writes};
   const std::atomic<bool> run{true};
   const QColor marker(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
@@ -549,7 +549,7 @@ TEST(FrameSteps, APausedPlotKeepsItsSamplesWhileHistoryAndLogGoOn) {
   FramePainter painter;
   SampleLog log;
   log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
-  shared.SetStatus("OK");
+  shared.SetStatus(PollerStatus::Ok);
   WriteTrack writes;
   FrameContext context{shared, history, painter, log, writes};
   const std::atomic<bool> run{true};

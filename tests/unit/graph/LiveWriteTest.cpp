@@ -5,11 +5,12 @@
 
 #include "platform/Clock.h"
 #include "sim/VirtualBoard.h"
-#include "terminal/graph/LiveTuning.h"
-#include "terminal/graph/TelemetryPoller.h"
-#include "terminal/graph/WriteTrack.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/liveview/LiveViewShared.h"
+#include "terminal/liveview/WriteTrack.h"
+#include "terminal/parameters/LiveWriteQueue.h"
 #include "terminal/parameters/ParameterTransfer.h"
+#include "terminal/telemetry/TelemetryPoller.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 #include "tests/support/FakeSerialPort.h"
@@ -99,7 +100,7 @@ struct LiveWriteFixture : ::testing::Test {
 
   // Runs the poller until `ticks` ticks have been made or it ends by itself.
   void Poll(int ticks) {
-    CtestThread poller(port, shared, latest, 0, writes, clock);
+    TelemetryPoller poller(port, shared.Telemetry(), latest, 0, writes, clock);
     running = &poller;
     auto previous = onTick;
     onTick = [&, previous](int n) {
@@ -124,7 +125,7 @@ struct LiveWriteFixture : ::testing::Test {
   LiveViewShared shared;
   LatestValues latest;
   LiveWriteQueue writes;
-  CtestThread* running = nullptr;
+  TelemetryPoller* running = nullptr;
   std::vector<std::int64_t> tickTimes;
   std::vector<std::string> exchange;  // every write but the telemetry requests
   std::function<void(int)> onTick;
@@ -319,7 +320,7 @@ TEST_F(LiveWriteFixture, AWriteThatLosesTheAdapterEndsThePoller) {
 // The status before a write comes back after it when the port stays open, even with no channel
 // asked for (no reply sets it again then).
 TEST_F(LiveWriteFixture, TheStatusBeforeTheWriteComesBackAfterIt) {
-  shared.SetStatus("OK");
+  shared.SetStatus(PollerStatus::Ok);
   GraphSettings none;
   none.channelOn.fill(false);
   shared.SetSettings(none);

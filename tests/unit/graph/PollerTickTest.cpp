@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "terminal/graph/TelemetryPoller.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/telemetry/TelemetryPoller.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/MainWindow.h"
 #include "tests/support/FakeForm.h"
@@ -72,10 +72,10 @@ struct PollerFixture : ::testing::Test {
   }
 
   void SetChannels(std::initializer_list<int> channels) {
-    GraphSettings settings;
+    PollerSettings settings;
     settings.channelOn.fill(false);
     for (const int k : channels) settings.channelOn[static_cast<std::size_t>(k)] = true;
-    shared.SetSettings(settings);
+    shared.SetChannels(settings.channelOn);
   }
 
   std::vector<std::string> Writes() const {
@@ -92,7 +92,7 @@ struct PollerFixture : ::testing::Test {
   MainWindow window;
   SerialLink link;
   DirectPort port;
-  LiveViewShared shared;
+  TelemetryShared shared;
   LatestValues latest;
   int capturedChannel = 0;
   std::atomic<bool> run{true};
@@ -115,10 +115,10 @@ TEST_F(PollerFixture, UsbRequestsFollowTheGroupsOfTheChannelsThatAreOn) {
   };
   for (const auto& [channels, expected] : cases) {
     line.writes.clear();
-    GraphSettings settings;
+    PollerSettings settings;
     settings.channelOn.fill(false);
     for (const int k : channels) settings.channelOn[static_cast<std::size_t>(k)] = true;
-    shared.SetSettings(settings);
+    shared.SetChannels(settings.channelOn);
     EXPECT_EQ(Tick(), TickOutcome::Continue);
     EXPECT_EQ(Writes(), expected) << "channels on: " << channels.size();
   }
@@ -132,7 +132,7 @@ TEST_F(PollerFixture, RepliesReachTheLatestRowAndStatus) {
   const ChannelRow expected = {V(2), V(1), V(0), 7.0, 7.0, 7.0, 7.0, V(3), V(4)};
   EXPECT_EQ(latest.values, expected);
   EXPECT_EQ(shared.LatestRow(), expected);
-  EXPECT_EQ(shared.Status(), "OK");
+  EXPECT_EQ(shared.Status(), PollerStatus::Ok);
 }
 
 TEST_F(PollerFixture, NoRequestStillHandsOverTheUnchangedValues) {
@@ -151,7 +151,7 @@ TEST_F(PollerFixture, SilenceSkipsTheRestOfTheTickAndReopensThePort) {
   EXPECT_EQ(Tick(), TickOutcome::Continue);
   EXPECT_EQ(clock.NowMs() - started, 2 + 2 * kReceiveBufferSize);  // one whole read time-out
   EXPECT_EQ(Writes(), std::vector<std::string>{"g"});
-  EXPECT_EQ(shared.Status(), Text(kStrNoData));
+  EXPECT_EQ(shared.Status(), PollerStatus::NoData);
   EXPECT_EQ(line.closes, 1);
   EXPECT_EQ(line.opens, 2);
   EXPECT_NE(link.Port(), nullptr);
@@ -159,7 +159,7 @@ TEST_F(PollerFixture, SilenceSkipsTheRestOfTheTickAndReopensThePort) {
 
   answering = true;  // the reopened port lets the next tick ask again
   EXPECT_EQ(Tick(), TickOutcome::Continue);
-  EXPECT_EQ(shared.Status(), "OK");
+  EXPECT_EQ(shared.Status(), PollerStatus::Ok);
 }
 
 // A reply with a byte that came with a parity or framing error is dropped whole: its values
@@ -204,12 +204,12 @@ TEST_F(PollerFixture, AFailedReopenEndsThePollerAtTheNextTick) {
   SetChannels({kGyI});
   latest.values.fill(1.5);
   EXPECT_EQ(Tick(), TickOutcome::Continue);
-  EXPECT_EQ(shared.Status(), Text(kStrNoData));
+  EXPECT_EQ(shared.Status(), PollerStatus::NoData);
   EXPECT_EQ(link.Port(), nullptr);
 
   latest.values.fill(9.0);
   EXPECT_EQ(Tick(), TickOutcome::PollerEnds);
-  EXPECT_EQ(shared.Status(), Text(kStrPortClosed));
+  EXPECT_EQ(shared.Status(), PollerStatus::PortClosed);
   EXPECT_EQ(shared.LatestRow()[0], 1.5);  // the ending tick hands nothing over
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -234,7 +234,7 @@ TEST_F(PollerFixture, InfraredAsksForTheCapturedChannelOnly) {
   EXPECT_EQ(Writes(), std::vector<std::string>{"o0\r\n"});
   EXPECT_EQ(latest.values[kOutL], V(0));
   EXPECT_EQ(latest.values[kOutR], 0.0);
-  EXPECT_EQ(shared.Status(), "OK");
+  EXPECT_EQ(shared.Status(), PollerStatus::Ok);
 }
 
 TEST_F(PollerFixture, InfraredWithAChannelBeyondTheListSendsNothingAndTimesOut) {
@@ -242,7 +242,7 @@ TEST_F(PollerFixture, InfraredWithAChannelBeyondTheListSendsNothingAndTimesOut) 
   capturedChannel = 9;
   EXPECT_EQ(Tick(), TickOutcome::Continue);
   EXPECT_TRUE(line.writes.empty());
-  EXPECT_EQ(shared.Status(), Text(kStrNoData));
+  EXPECT_EQ(shared.Status(), PollerStatus::NoData);
   EXPECT_EQ(line.opens, 2);
 }
 
@@ -275,7 +275,7 @@ TEST_F(PollerFixture, AFailureDuringTheStopNeverReopensThePort) {
 // cuts short says nothing about the robot: the status stays as the last reply left it.
 TEST_F(PollerFixture, AReadCutShortByTheStopEndsAtOnceAndKeepsTheStatus) {
   SetChannels({kGyI});
-  shared.SetStatus("OK");
+  shared.SetStatus(PollerStatus::Ok);
   line.onWrite = [this](std::span<const std::uint8_t>) {
     run = false;  // the stop comes while the request is on the wire
     link.Port()->CancelReads();
@@ -283,14 +283,14 @@ TEST_F(PollerFixture, AReadCutShortByTheStopEndsAtOnceAndKeepsTheStatus) {
   const std::int64_t start = clock.NowMs();
   EXPECT_EQ(Tick(), TickOutcome::Continue);
   EXPECT_EQ(clock.NowMs(), start);  // no virtual time passed: not the read's 2050 ms
-  EXPECT_EQ(shared.Status(), "OK");
+  EXPECT_EQ(shared.Status(), PollerStatus::Ok);
   EXPECT_EQ(line.opens, 1);
 }
 
 TEST_F(PollerFixture, NullPortEndsThePoller) {
   link.ClosePort();
   EXPECT_EQ(Tick(), TickOutcome::PollerEnds);
-  EXPECT_EQ(shared.Status(), Text(kStrPortClosed));
+  EXPECT_EQ(shared.Status(), PollerStatus::PortClosed);
   EXPECT_TRUE(line.writes.empty());
 }
 
@@ -298,19 +298,19 @@ TEST_F(PollerFixture, ThePollerThreadTicksOnThe20msGrid) {
   SetChannels({kGyI});
   clock.AdvanceTo(1007);
   std::vector<std::int64_t> tickTimes;
-  CtestThread* pollerPtr = nullptr;
+  TelemetryPoller* pollerPtr = nullptr;
   line.onWrite = [&](std::span<const std::uint8_t>) {
     tickTimes.push_back(clock.NowMs());
     line.Send("g:" + Be(1.5f), 3);  // the reply takes a few ms of the tick
     if (tickTimes.size() == 5) pollerPtr->RequestStop();
   };
   LiveWriteQueue writes;
-  CtestThread poller(port, shared, latest, 0, writes, clock);
+  TelemetryPoller poller(port, shared, latest, 0, writes, clock);
   pollerPtr = &poller;
   poller.Begin();
   poller.Join();
   EXPECT_EQ(tickTimes, (std::vector<std::int64_t>{1020, 1040, 1060, 1080, 1100}));
-  EXPECT_EQ(shared.Status(), "OK");
+  EXPECT_EQ(shared.Status(), PollerStatus::Ok);
 }
 
 }  // namespace

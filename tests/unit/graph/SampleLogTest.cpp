@@ -1,4 +1,4 @@
-#include "terminal/graph/SampleLog.h"
+#include "terminal/telemetry/SampleLog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "terminal/graph/TelemetryReply.h"
+#include "terminal/telemetry/TelemetryReply.h"
 
 #include <gtest/gtest.h>
 

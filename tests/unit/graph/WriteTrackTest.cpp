@@ -1,4 +1,4 @@
-#include "terminal/graph/WriteTrack.h"
+#include "terminal/liveview/WriteTrack.h"
 
 #include <gtest/gtest.h>
 

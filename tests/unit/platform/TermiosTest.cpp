@@ -1,5 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/LineErrorMarks.h"
@@ -77,6 +83,34 @@ TEST(BuildTermios, OtherSettingsFollowTheirFields) {
     EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
     EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
   }
+}
+
+TEST(TermiosSpeed, OnlyRatesTheDeviceCanBeSetToAreKnown) {
+  const std::vector<std::pair<int, std::optional<speed_t>>> cases = {
+      {9600, B9600},         {19200, B19200},       {38400, B38400},      {57600, B57600},
+      {115200, B115200},     {0, std::nullopt},     {1200, std::nullopt}, {115201, std::nullopt},
+      {-9600, std::nullopt}, {230400, std::nullopt}};
+  for (const auto& [rate, speed] : cases) EXPECT_EQ(TermiosSpeed(rate), speed) << rate;
+}
+
+TEST(OpenPosixSerialPort, ARateItCannotSetIsRefusedInsteadOfAnother) {
+  // A pseudo-terminal stands in for a serial device: it opens at a known rate.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string device = ptsname(master);
+  LineSettings odd = kolvasko::SerialLink::TerminalLineSettings();
+  odd.baudRate = 250000;
+  const OpenResult refused = OpenPosixSerialPort(device, odd);
+  EXPECT_EQ(refused.port, nullptr);
+  EXPECT_EQ(refused.error, OpenError::Settings);
+  // The same device opens at a rate it can be set to.
+  const OpenResult opened =
+      OpenPosixSerialPort(device, kolvasko::SerialLink::TerminalLineSettings());
+  EXPECT_NE(opened.port, nullptr);
+  EXPECT_EQ(opened.error, OpenError::None);
+  close(master);
 }
 
 // The driver's markings undone: 0xFF 0xFF is a real 0xFF, 0xFF 0x00 BYTE a byte received damaged

@@ -1,4 +1,4 @@
-#include "sim/Telemetry.h"
+#include "sim/TelemetrySource.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
-#include "terminal/commands/Commands.h"
+#include "terminal/commands/TerminalCommands.h"
 #include "terminal/link/SerialLink.h"
 #include "terminal/window/ControlIds.h"
 #include "tests/support/TerminalHarness.h"

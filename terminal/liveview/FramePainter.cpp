@@ -1,0 +1,141 @@
+#include "terminal/liveview/FramePainter.h"
+
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "terminal/liveview/StatusLine.h"
+#include "terminal/liveview/TraceRuns.h"
+
+namespace kolvasko {
+
+namespace {
+
+// The plot's background: white, the light grey grid and the black zero and centre lines.
+QImage Background() {
+  QImage image(kPlotWidth, kPlotHeight, kFrameFormat);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(0, 0, kPlotWidth, kPlotHeight, Qt::white);
+  // Lines run to 22 pitches; what lies beyond the image's width is clipped.
+  constexpr int kLineEnd = 22 * kGridPitch;
+  painter.setPen(QPen(QColor(180, 180, 180), 1));
+  for (int i = 0; i <= 11; ++i) painter.drawLine(0, i * kGridPitch, kLineEnd, i * kGridPitch);
+  for (int i = 1; i <= 22; ++i) painter.drawLine(i * kGridPitch, 0, i * kGridPitch, kPlotHeight);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.drawLine(0, kZeroRow, kLineEnd, kZeroRow);
+  painter.drawLine(10 * kGridPitch, 0, 10 * kGridPitch, kPlotHeight);
+  return image;
+}
+
+// The pixels between two samples of a trace, by the horizontal combo's selection.
+int SampleStep(const GraphSettings& settings) {
+  return HorizontalStep(kHorizontalItems[static_cast<std::size_t>(
+      std::clamp(settings.horizontalSelection, 0, static_cast<int>(kHorizontalItems.size()) - 1))]);
+}
+
+}  // namespace
+
+FramePainter::FramePainter()
+    : image_(kPlotWidth, kPlotHeight, kFrameFormat),
+      status_(std::make_unique<StatusLine>()),
+      runs_(std::make_unique<TraceRuns>(kPlotHeight)) {
+  const QImage background = Background();
+  for (int y = 0; y < kPlotHeight; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(background.constScanLine(y));
+    std::size_t offset = 0;
+    while (offset < backgroundRows_.size() &&
+           !std::equal(row, row + kPlotWidth, backgroundRows_.begin() + offset)) {
+      offset += kPlotWidth;
+    }
+    if (offset == backgroundRows_.size())
+      backgroundRows_.insert(backgroundRows_.end(), row, row + kPlotWidth);
+    rowOffsets_[static_cast<std::size_t>(y)] = offset;
+  }
+  image_.fill(Qt::white);
+}
+
+FramePainter::~FramePainter() = default;
+
+void FramePainter::DrawGrid() {
+  // The grid never changes: it is drawn once and copied into every frame, row by row, and only
+  // into the rows the frame's image was drawn on when it is known to hold the background elsewhere.
+  const PlotRows rows = Inked();
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  for (int y = std::max(rows.first, 0); y <= std::min(rows.last, kPlotHeight - 1); ++y) {
+    std::memcpy(bits + static_cast<qsizetype>(y) * stride,
+                backgroundRows_.data() + rowOffsets_[static_cast<std::size_t>(y)],
+                kPlotWidth * sizeof(QRgb));
+  }
+  current_ = {true, 0, PlotRows::None()};
+  MarkInked(PlotRows::None());
+}
+
+void FramePainter::MarkInked(PlotRows rows) {
+  if (!current_.known) return;
+  current_.inked = current_.inked.With(rows);
+  current_.key = image_.cacheKey();
+}
+
+void FramePainter::SwapImage(QImage& other) {
+  if (current_.known && current_.key == image_.cacheKey()) {
+    handedOver_[nextHandedOver_] = current_;
+    nextHandedOver_ = (nextHandedOver_ + 1) % handedOver_.size();
+  }
+  image_.swap(other);
+  current_ = {};
+  for (const ImageRecord& record : handedOver_) {
+    if (record.known && record.key == image_.cacheKey()) current_ = record;
+  }
+}
+
+void FramePainter::DrawWriteMarkers(const std::vector<int>& samples,
+                                    const GraphSettings& settings) {
+  constexpr int kDash = 6;
+  constexpr int kGap = 4;
+  const QRgb colour =
+      qRgb(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
+  const int step = SampleStep(settings);
+  for (const int sample : samples) {
+    const int x = sample * step;
+    if (x >= kPlotWidth) continue;
+    for (int top = 0; top < kPlotHeight; top += kDash + kGap) {
+      FillColumn(image_.bits(), image_.bytesPerLine(), kPlotHeight, x, top, top + kDash - 1,
+                 colour);
+    }
+    MarkInked(PlotRows{});
+  }
+}
+
+void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings& settings,
+                              const std::string& status, const std::string& notice) {
+  const int step = SampleStep(settings);
+  const int points = kPlotWidth / step;
+  std::array<QRgb, kChannelCount> colours{};
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    const auto k = static_cast<std::size_t>(channel);
+    const Rgb colour = kChannelColours[k];
+    colours[k] = qRgb(colour.red, colour.green, colour.blue);
+    if (!settings.channelOn[k]) {
+      runs_->Skip(channel);
+      continue;
+    }
+    const double scale = ScaleFactor(kScaleItems[static_cast<std::size_t>(
+        std::clamp(settings.scaleSelection[k], 0, static_cast<int>(kScaleItems.size()) - 1))]);
+    runs_->Update(channel, history.Samples(channel), points, scale, step);
+  }
+  const PlotRows traced = runs_->Fill(image_, kDrawOrder, colours);
+  QString text = QString::fromUtf8("[" + status + "]");
+  if (!notice.empty()) text += QString::fromUtf8("  " + notice);
+  MarkInked(traced.With(status_->Draw(image_, text)));
+}
+
+}  // namespace kolvasko

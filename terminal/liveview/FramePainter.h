@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QImage>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "terminal/liveview/LiveViewShared.h"
+#include "terminal/liveview/PlotGeometry.h"
+#include "terminal/telemetry/SampleHistory.h"
+
+namespace kolvasko {
+
+// The colour of the write markers: one that no channel's trace uses.
+inline constexpr Rgb kWriteMarkerColour = {128, 128, 0};
+
+class TraceRuns;
+class StatusLine;
+
+// Draws the plot's frames into an off-screen 600 × 360 image: the grid with its axes, the traces
+// of the channels that are on and the status text.
+class FramePainter {
+ public:
+  FramePainter();
+  ~FramePainter();
+
+  // White fill, the light grey grid and the black zero and centre lines.
+  void DrawGrid();
+  // A dashed vertical line in the marker colour at each of the samples (0 the newest), where
+  // the traces' points of those samples lie.
+  void DrawWriteMarkers(const std::vector<int>& samples, const GraphSettings& settings);
+  // The traces of the channels that are on, in drawing order, then "[status]" at (10, 20),
+  // followed on the same line by `notice` when it is not empty.
+  void DrawTraces(const SampleHistory& history, const GraphSettings& settings,
+                  const std::string& status, const std::string& notice = {});
+
+  const QImage& Image() const { return image_; }
+  // The rows where the image differs from the plain background; all of them when that is not
+  // known.
+  PlotRows Inked() const { return current_.known ? current_.inked : PlotRows{}; }
+  // Hands the finished image over in exchange for another one to draw the next frame into.
+  void SwapImage(QImage& other);
+
+ private:
+  // What an image holds: the background outside the rows `inked`, as long as its contents are
+  // still those `key` names (QImage's cache key changes with every change of its pixels).
+  struct ImageRecord {
+    bool known = false;
+    qint64 key = 0;
+    PlotRows inked;
+  };
+  // The image being drawn has been changed in `rows`.
+  void MarkInked(PlotRows rows);
+
+  QImage image_;
+  ImageRecord current_;
+  // The images handed over, as they left: an image that comes back unchanged needs only its inked
+  // rows set back to the background.
+  std::array<ImageRecord, 4> handedOver_{};
+  std::size_t nextHandedOver_ = 0;
+  // The background's rows: only a few differ (plain, grid line, zero line), so each row of a
+  // frame is copied from one of those few, which stay in the processor's nearest cache, instead
+  // of from a whole second image.
+  std::vector<QRgb> backgroundRows_;                   // the distinct rows, one after the other
+  std::array<std::size_t, kPlotHeight> rowOffsets_{};  // where each row's pixels begin in them
+  std::unique_ptr<StatusLine> status_;
+  std::unique_ptr<TraceRuns> runs_;  // kept from frame to frame, so no frame allocates them
+};
+
+}  // namespace kolvasko

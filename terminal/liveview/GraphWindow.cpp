@@ -1,0 +1,313 @@
+#include "terminal/liveview/GraphWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <vector>
+
+#include "look/DialogUnits.h"
+#include "look/Fonts.h"
+#include "platform/Translation.h"
+#include "terminal/liveview/FramePainter.h"
+#include "terminal/liveview/PlotReadOut.h"
+#include "terminal/text/TerminalStrings.h"
+
+namespace kolvasko {
+
+namespace {
+
+// The controls' layout is given in dialog units.
+constexpr wendrix::DialogUnits kUnits;
+
+struct ChannelControls {
+  int checkId;
+  const char* label;
+  int checkX, checkY;
+  int swatchId;
+  int swatchX, swatchY;
+  int comboId;
+  int comboX, comboY;
+};
+
+// Per channel, in channel order: check box, swatch "■" and scale combo box.
+constexpr std::array<ChannelControls, kChannelCount> kControls = {{
+    {1030, WENDRIX_TEXT("Kolvasko", "角度"), 7, 248, 1026, 53, 248, 1036, 7, 259},
+    {1009, WENDRIX_TEXT("Kolvasko", "角速度 "), 63, 248, 1027, 108, 248, 1037, 63, 259},
+    {1008, WENDRIX_TEXT("Kolvasko", "角加速度"), 118, 248, 1028, 163, 248, 1038, 118, 259},
+    {1031, WENDRIX_TEXT("Kolvasko", "左車輪位置"), 7, 284, 1046, 53, 285, 1040, 7, 296},
+    {1029, WENDRIX_TEXT("Kolvasko", "右車輪位置"), 63, 284, 1047, 108, 285, 1039, 63, 296},
+    {1032, WENDRIX_TEXT("Kolvasko", "左車輪速度"), 118, 284, 1048, 163, 285, 1042, 118, 296},
+    {1033, WENDRIX_TEXT("Kolvasko", "右車輪速度"), 174, 284, 1049, 221, 285, 1041, 174, 296},
+    {1034, WENDRIX_TEXT("Kolvasko", "左車輪出力"), 230, 284, 1050, 276, 285, 1044, 230, 296},
+    {1035, WENDRIX_TEXT("Kolvasko", "右車輪出力"), 286, 284, 1051, 331, 285, 1043, 286, 296},
+}};
+
+constexpr int kComboWidthDu = 35;
+
+// A text of the window in the language shown.
+QString Tr(const char* japanese) {
+  return QString::fromStdString(wendrix::Translated("Kolvasko", japanese));
+}
+constexpr int kControlHeightDu = 12;
+
+QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(QString("combo%1").arg(id));
+  for (const std::string_view item : items) {
+    combo->addItem(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
+  }
+  combo->setFocusPolicy(Qt::TabFocus);
+  combo->setGeometry(kUnits.Rect(x, y, kComboWidthDu, kControlHeightDu + 2));
+  auto* perDivision = new QLabel("/DIV", parent);
+  perDivision->setGeometry(kUnits.Rect(x + kComboWidthDu + 1, y + 1, 18, kControlHeightDu));
+  return combo;
+}
+
+}  // namespace
+
+PlotView::PlotView(QWidget* parent)
+    : QWidget(parent), readOutFont_(QString::fromUtf8("ＭＳ ゴシック")) {
+  setFixedSize(kPlotWidth, kPlotHeight);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  readOutFont_.setPixelSize(11);
+  frame_ = QImage(kPlotWidth, kPlotHeight, kFrameFormat);
+  frame_.fill(Qt::white);
+}
+
+void PlotView::SetFrame(const PlotFrame& frame) {
+  // Outside the rows either frame was drawn on, both show the plain background: only the rows
+  // of one or the other are painted again.
+  const PlotRows changed = shownInked_.With(frame.inked);
+  shownInked_ = frame.inked;
+  frame_ = frame.image;
+  settings_ = frame.settings;
+  if (frozen_ && pointerColumn_ >= 0) {
+    update();  // the read-out reads the frame's settings and may change anywhere
+  } else if (!changed.Empty()) {
+    update(0, changed.first, kPlotWidth, changed.last - changed.first + 1);
+  }
+}
+
+void PlotView::SetFrozen(std::shared_ptr<const SampleHistory> samples) {
+  frozen_ = std::move(samples);
+  update();
+}
+
+void PlotView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect area = event->rect();
+  painter.drawImage(area.topLeft(), frame_, area);
+  if (frozen_ && pointerColumn_ >= 0) PaintReadOut(painter, pointerColumn_);
+}
+
+// The read-out beside the pointer: the column's time, then each shown channel's name and value in
+// its colour, on a white box that stays within the plot.
+void PlotView::PaintReadOut(QPainter& painter, int column) {
+  const PlotReadOut readOut = ReadOutAt(column, *frozen_, settings_);
+  struct Line {
+    QString text;
+    QColor colour;
+  };
+  std::vector<Line> lines = {{QString::fromStdString(readOut.time), Qt::black}};
+  for (const PlotReadOut::Value& value : readOut.values) {
+    const auto k = static_cast<std::size_t>(value.channel);
+    const Rgb c = kChannelColours[k];
+    lines.push_back({Tr(kControls[k].label).trimmed() + " " + QString::fromStdString(value.text),
+                     QColor(c.red, c.green, c.blue)});
+  }
+  const QFontMetrics metrics(readOutFont_);
+  constexpr int kMargin = 4;
+  constexpr int kOffset = 14;  // clear of the pointer's arrow
+  int width = 0;
+  for (const Line& line : lines) width = std::max(width, metrics.horizontalAdvance(line.text));
+  const QSize size(width + 2 * kMargin,
+                   static_cast<int>(lines.size()) * metrics.height() + 2 * kMargin);
+  QPoint corner = pointer_ + QPoint(kOffset, kOffset);
+  if (corner.x() + size.width() > kPlotWidth) corner.setX(pointer_.x() - kOffset - size.width());
+  if (corner.y() + size.height() > kPlotHeight) corner.setY(kPlotHeight - size.height());
+  corner.setX(std::max(corner.x(), 0));
+  corner.setY(std::max(corner.y(), 0));
+  const QRect box(corner, size);
+  painter.setPen(QColor(128, 128, 128));
+  painter.setBrush(Qt::white);
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  painter.setFont(readOutFont_);
+  int y = box.top() + kMargin + metrics.ascent();
+  for (const Line& line : lines) {
+    painter.setPen(line.colour);
+    painter.drawText(box.left() + kMargin, y, line.text);
+    y += metrics.height();
+  }
+  // The column read out, marked on the plot's top and bottom edges.
+  painter.setPen(Qt::black);
+  painter.drawLine(column, 0, column, 3);
+  painter.drawLine(column, kPlotHeight - 4, column, kPlotHeight - 1);
+}
+
+void PlotView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* pause = menu.addAction(QString::fromStdString(Text(Paused() ? kStrResume : kStrPause)));
+  QAction* save = menu.addAction(QString::fromStdString(Text(kStrSaveImage)));
+  const QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == pause) emit pauseToggleRequested();
+  if (chosen == save) emit saveImageRequested();
+}
+
+void PlotView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    emit pauseToggleRequested();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PlotView::mouseMoveEvent(QMouseEvent* event) {
+  pointer_ = event->position().toPoint();
+  pointerColumn_ = std::clamp(pointer_.x(), 0, kPlotWidth - 1);
+  if (Paused()) update();
+}
+
+void PlotView::leaveEvent(QEvent*) {
+  pointerColumn_ = -1;
+  if (Paused()) update();
+}
+
+GraphWindow::GraphWindow(QWidget* owner, GraphViewEvents* events)
+    : QDialog(owner), events_(events), plot_(new PlotView(this)) {
+  setWindowTitle(Tr(WENDRIX_TEXT("Kolvasko", "グラフ")));
+  // The dialog face at 10 pixels: the longest check box text ("右車輪速度") and "/DIV" then fit
+  // the places the layout gives them.
+  QFont face("MS UI Gothic");
+  face.setPixelSize(10);
+  setFont(face);
+  plot_->move(0, 0);
+  connect(plot_, &PlotView::pauseToggleRequested, this, [this] {
+    if (events_ != nullptr) events_->PauseToggleRequested();
+  });
+  connect(plot_, &PlotView::saveImageRequested, this, [this] {
+    if (events_ != nullptr) events_->SaveImageRequested();
+  });
+  for (int k = 0; k < kChannelCount; ++k) {
+    const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
+    auto* check = new QCheckBox(Tr(c.label), this);
+    check->setObjectName(QString("check%1").arg(c.checkId));
+    check->setGeometry(kUnits.Rect(c.checkX, c.checkY, c.swatchX - c.checkX, kControlHeightDu));
+    wendrix::FitButtonText(check);
+    check->setFocusPolicy(Qt::TabFocus);
+    connect(check, &QCheckBox::toggled, this, &GraphWindow::ReportSettings);
+    checks_[static_cast<std::size_t>(k)] = check;
+
+    auto* swatch = new QLabel(QString::fromUtf8("■"), this);
+    swatch->setObjectName(QString("swatch%1").arg(c.swatchId));
+    swatch->setGeometry(kUnits.Rect(c.swatchX, c.swatchY, 8, kControlHeightDu));
+    const Rgb colour = kChannelColours[static_cast<std::size_t>(k)];
+    QPalette palette = swatch->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
+    swatch->setPalette(palette);
+    swatches_[static_cast<std::size_t>(k)] = swatch;
+
+    auto* scale = MakeCombo(this, c.comboId, c.comboX, c.comboY, kScaleItems);
+    connect(scale, &QComboBox::currentIndexChanged, this, &GraphWindow::ReportSettings);
+    scales_[static_cast<std::size_t>(k)] = scale;
+  }
+  auto* horizontalLabel = new QLabel(Tr(WENDRIX_TEXT("Kolvasko", "横軸")), this);
+  horizontalLabel->setGeometry(kUnits.Rect(287, 250, 30, kControlHeightDu - 2));
+  horizontal_ = MakeCombo(this, 1045, 287, 261, kHorizontalItems);
+  connect(horizontal_, &QComboBox::currentIndexChanged, this, &GraphWindow::ReportSettings);
+  ShowSettings(GraphSettings{});
+  plot_->setFocus();
+}
+
+void GraphWindow::ShowSettings(const GraphSettings& settings) {
+  showingSettings_ = true;
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    checks_[k]->setChecked(settings.channelOn[k]);
+    scales_[k]->setCurrentIndex(settings.scaleSelection[k]);
+  }
+  horizontal_->setCurrentIndex(settings.horizontalSelection);
+  showingSettings_ = false;
+}
+
+GraphSettings GraphWindow::ReadSettings() const {
+  GraphSettings settings;
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    settings.channelOn[k] = checks_[k]->isChecked();
+    settings.scaleSelection[k] = scales_[k]->currentIndex();
+  }
+  settings.horizontalSelection = horizontal_->currentIndex();
+  return settings;
+}
+
+void GraphWindow::ReportSettings() {
+  if (!showingSettings_ && events_ != nullptr) events_->SettingsChanged(ReadSettings());
+}
+
+void GraphWindow::Place(const QPoint& ownerTopLeft) {
+  constexpr int kOuterWidth = 20 * kGridPitch;
+  constexpr int kOuterHeight = 17 * kGridPitch;
+  const QPoint topLeft = ownerTopLeft + QPoint(20, 20);
+  // The window's frame (title bar and borders, if the platform draws any) is part of the
+  // outer size.
+  const QRect frame = frameGeometry();
+  const QRect client = geometry();
+  const int frameWidth = frame.width() - client.width();
+  const int frameHeight = frame.height() - client.height();
+  resize(kOuterWidth - frameWidth, kOuterHeight - frameHeight);
+  move(topLeft);
+}
+
+void GraphWindow::ShowFrame(const PlotFrame& frame) { plot_->SetFrame(frame); }
+
+void GraphWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  // A Space no control used pauses or resumes the plot, as it does on the plot itself.
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    if (events_ != nullptr) events_->PauseToggleRequested();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void GraphWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  reject();
+}
+
+void GraphWindow::reject() {
+  if (events_ != nullptr) events_->CloseRequested();
+}
+
+GraphWindow::~GraphWindow() {
+  if (events_ != nullptr) events_->WindowGone();
+}
+
+void GraphWindow::ShowBesideOwner() {
+  show();
+  Place(parentWidget()->frameGeometry().topLeft());
+}
+
+void GraphWindow::SetFrozen(std::shared_ptr<const SampleHistory> samples) {
+  plot_->SetFrozen(std::move(samples));
+}
+
+void GraphWindow::Close() {
+  events_ = nullptr;
+  hide();
+  // The close may come from one of the window's own event handlers.
+  deleteLater();
+}
+
+GraphView* OpenGraphWindow(QWidget& owner, GraphViewEvents& events) {
+  return new GraphWindow(&owner, &events);
+}
+
+}  // namespace kolvasko

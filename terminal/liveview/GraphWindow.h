@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "terminal/liveview/GraphView.h"
+#include "terminal/liveview/LiveViewShared.h"
+#include "terminal/liveview/PlotFrame.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace kolvasko {
+
+// The plot area: shows the last finished frame; it never draws a frame itself. While the plot is
+// paused, the pointer over it shows a read-out of the column under it. Its right-click menu
+// pauses or resumes the plot and saves it as a picture; Space pauses and resumes too.
+class PlotView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlotView(QWidget* parent);
+  void SetFrame(const PlotFrame& frame);
+  const QImage& Frame() const { return frame_; }
+  // Paused with the samples of the frozen picture, or running (null): the menu offers "再開"
+  // while paused, "一時停止" otherwise; the read-out shows while paused.
+  void SetFrozen(std::shared_ptr<const SampleHistory> samples);
+  bool Paused() const { return frozen_ != nullptr; }
+
+ signals:
+  void pauseToggleRequested();
+  void saveImageRequested();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void PaintReadOut(QPainter& painter, int column);
+
+  QImage frame_;
+  PlotRows shownInked_;     // where the frame shown differs from the plain background
+  GraphSettings settings_;  // what the frame shown was drawn with
+  std::shared_ptr<const SampleHistory> frozen_;
+  int pointerColumn_ = -1;  // -1 while the pointer is elsewhere
+  QPoint pointer_;
+  QFont readOutFont_;
+};
+
+// The graph window "グラフ": the 600 × 360 plot with the channel check boxes, colour swatches,
+// scale and horizontal combo boxes below it. It exists only while a live view runs; Escape and
+// the close box ask for the stop, Enter does nothing. The plot keeps the keyboard focus (a click
+// on the controls below leaves it there, Tab still reaches them), so Space pauses the plot.
+// With `events`, it reports its requests and settings there.
+class GraphWindow final : public QDialog, public GraphView {
+  Q_OBJECT
+
+ public:
+  explicit GraphWindow(QWidget* owner, GraphViewEvents* events = nullptr);
+  ~GraphWindow() override;
+
+  GraphWindow& Window() override { return *this; }
+  void ShowSettings(const GraphSettings& settings) override;
+  void ShowBesideOwner() override;
+  void ShowFrame(const PlotFrame& frame) override;
+  void SetFrozen(std::shared_ptr<const SampleHistory> samples) override;
+  QImage ShownImage() const override { return plot_->Frame(); }
+  void Close() override;
+
+  GraphSettings ReadSettings() const;
+
+  QCheckBox* ChannelCheck(int channel) const { return checks_[static_cast<std::size_t>(channel)]; }
+  QLabel* Swatch(int channel) const { return swatches_[static_cast<std::size_t>(channel)]; }
+  QComboBox* ScaleCombo(int channel) const { return scales_[static_cast<std::size_t>(channel)]; }
+  QComboBox* HorizontalCombo() const { return horizontal_; }
+  PlotView* Plot() const { return plot_; }
+
+  // Places the window 20 pixels right of and below `ownerTopLeft`, 600 × 510 pixels outside.
+  void Place(const QPoint& ownerTopLeft);
+
+ public slots:
+  // Enter ends nothing: the window stays until the live view stops.
+  void accept() override {}
+  // Escape.
+  void reject() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ReportSettings();
+
+  GraphViewEvents* events_;  // null once closed
+  PlotView* plot_;
+  std::array<QCheckBox*, kChannelCount> checks_{};
+  std::array<QLabel*, kChannelCount> swatches_{};
+  std::array<QComboBox*, kChannelCount> scales_{};
+  QComboBox* horizontal_ = nullptr;
+  bool showingSettings_ = false;
+};
+
+}  // namespace kolvasko

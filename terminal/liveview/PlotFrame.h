@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <memory>
+
+#include "terminal/liveview/LiveViewShared.h"
+#include "terminal/liveview/PlotGeometry.h"
+#include "terminal/telemetry/SampleHistory.h"
+
+namespace kolvasko {
+
+// A finished frame of the plot and what it was drawn from, so that the picture can be frozen and
+// read exactly as it is shown.
+struct PlotFrame {
+  QImage image;
+  // The rows where the image differs from the plain background.
+  PlotRows inked;
+  GraphSettings settings;
+  // The samples of a live frame (a copy; stale in a frozen frame).
+  SampleHistory samples;
+  // The samples of a frozen picture; null in a live frame.
+  std::shared_ptr<const SampleHistory> frozen;
+
+  const SampleHistory& Drawn() const { return frozen ? *frozen : samples; }
+};
+
+}  // namespace kolvasko
