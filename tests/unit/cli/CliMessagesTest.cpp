@@ -1,8 +1,4 @@
 // What wendrix tells its users and scripts: failure lines.
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +7,12 @@
 #include "cli/CliLinkHost.h"
 #include "cli/ParameterCommands.h"
 #include "terminal/link/SerialLink.h"
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace wendrix::cli {
 namespace {
@@ -49,7 +51,9 @@ TEST(CliMessages, ALinkFailureNamesTheDeviceAndTheReason) {
   for (const Case& c : cases) EXPECT_EQ(LinkFailureMessage(c.failure), c.line);
 }
 
+#ifndef _WIN32
 // A device only its owner may open: joining its group would not help, so no group is named.
+// (Windows devices have no owner and mode to name.)
 TEST(CliMessages, PermissionDeniedOnADeviceNoGroupMayOpenNamesItsOwnerAndMode) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("wendrix-cli-" + std::to_string(getpid()));
@@ -67,6 +71,7 @@ TEST(CliMessages, PermissionDeniedOnADeviceNoGroupMayOpenNamesItsOwnerAndMode) {
                 "it (a udev rule, group dialout)");
   std::filesystem::remove_all(dir);
 }
+#endif
 
 TEST(CliMessages, OutOfRangeKeysNameEachValueTheRobotCannotHold) {
   kolvasko::GainSet gains;
