@@ -40,14 +40,15 @@ constexpr int kClientHeightDu = 282;
 // The visible height of a drop-down combo box; the template's height is its list's.
 constexpr int kComboHeightDu = 14;
 
-struct LabelSpec {
+// A text of the dialog (a static text or a group box's title) and its rectangle in dialog units.
+struct PlacedText {
   const char* text;
   int x, y, w, h;
 };
 
 // Static texts of the main dialog besides the parameter fields' labels. Their widths are what
 // fits before the next control.
-constexpr LabelSpec kLabels[] = {
+constexpr PlacedText kLabels[] = {
     {WENDRIX_TEXT("Kolvasko", "COMポート"), 25, 19, 50, 8},
     {WENDRIX_TEXT("Kolvasko", "モード"), 26, 51, 30, 8},
     {WENDRIX_TEXT("Kolvasko", "比例（P)"), 184, 180, 37, 14},
@@ -57,12 +58,7 @@ constexpr LabelSpec kLabels[] = {
     {WENDRIX_TEXT("Kolvasko", "外側"), 277, 170, 24, 8},
 };
 
-struct GroupSpec {
-  const char* title;
-  int x, y, w, h;
-};
-
-constexpr GroupSpec kGroups[] = {
+constexpr PlacedText kGroups[] = {
     {WENDRIX_TEXT("Kolvasko", "モード"), 7, 35, 315, 31},
     {WENDRIX_TEXT("Kolvasko", "ジャイロゲイン"), 7, 71, 163, 73},
     {WENDRIX_TEXT("Kolvasko", "エンコーダゲイン"), 176, 71, 146, 53},
@@ -153,10 +149,10 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent) {
 
 void MainDialog::BuildControls(QWidget* area) {
   // Group boxes first, so the controls inside them are stacked above.
-  for (const GroupSpec& g : kGroups) {
-    Place(new QGroupBox(Tr(g.title), area), kUnits.Rect(g.x, g.y, g.w, g.h));
+  for (const PlacedText& g : kGroups) {
+    Place(new QGroupBox(Tr(g.text), area), kUnits.Rect(g.x, g.y, g.w, g.h));
   }
-  for (const LabelSpec& l : kLabels) {
+  for (const PlacedText& l : kLabels) {
     auto* label = Place(new QLabel(Tr(l.text), area), kUnits.Rect(l.x, l.y, l.w, l.h));
     label->setAlignment(Qt::AlignLeft | (l.h > 8 ? Qt::AlignVCenter : Qt::AlignTop));
   }
