@@ -22,7 +22,7 @@ void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir,
   const std::string port = window.SelectedPortName();
   // The program and its arguments go to the system as they are, without a shell, so blanks in
   // the folder's name or the port's path cannot make it start anything else.
-  const QString writer = QDir(QString::fromStdString(programDir)).filePath("romburn");
+  const QString writer = QDir(QString::fromStdString(programDir)).filePath(kWriterProgram);
   QStringList arguments = {"-com", QString::fromStdString(port)};
   if (!virtualBoard.path.empty() && port == virtualBoard.path) {
     arguments << QString::fromUtf8(wendrix::boot::kTransferProgramOption)
