@@ -228,6 +228,17 @@ class Terminal {
     }
     return false;
   }
+  bool ClickAt(int x, int y) {
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"},
+            dir_.File("xdotool.txt"));
+    return true;
+  }
+  // Ends the program that shows the window titled `title` (Wine names its process in the window).
+  void KillWindowOwner(const std::string& title) {
+    const std::string pid = Xdotool({"search", "--onlyvisible", "--name", title, "getwindowpid"},
+                                    dir_.File("xdotool.txt"));
+    if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+  }
   // Clicks a push button and waits for the report the terminal writes once its command ended.
   bool ClickCommand(const std::string& text, std::chrono::milliseconds limit = 60s) {
     const std::size_t before = Log().reports.size();
@@ -439,6 +450,30 @@ TEST_F(WindowsGui, RomburnWritesTheDemoFirmwareThroughANumberedComPort) {
   ASSERT_TRUE(firmware.Ok());
   const Bytes flash = board.board.Flash();
   EXPECT_TRUE(std::equal(firmware.image.bytes.begin(), firmware.image.bytes.end(), flash.begin()));
+}
+
+// ヘルプ → ファームウェアの書き換え starts romburn.exe from the terminal's folder for the selected
+// port: its firmware file dialog opens, and nothing has been sent to the board yet.
+TEST_F(WindowsGui, TheMenuStartsRomburnFromTheTerminalsFolder) {
+  Board board;
+  ASSERT_TRUE(board.started);
+  Terminal t(true, board);
+  ASSERT_TRUE(t.Shown()) << t.Output();
+  const std::size_t before = t.Log().reports.size();
+  std::optional<Control> help;
+  for (const Control& c : t.Latest().controls) {
+    if (c.className == "menu" && c.text == "ヘルプ") help = c;
+  }
+  ASSERT_TRUE(help.has_value());
+  ASSERT_TRUE(t.Click("menu", "ヘルプ"));
+  // The popup's first item lies just below the menu bar: half a bar's height and half an item's.
+  ASSERT_TRUE(t.ClickAt(help->centreX, help->centreY + 20));
+  ASSERT_TRUE(WaitFor([&] { return t.Log().reports.size() > before; }, 30s));
+  EXPECT_TRUE(t.Log().boxes.empty());
+  const std::string dialog = "ファームウェアのファイル読み込み";
+  EXPECT_TRUE(WaitFor([&] { return t.WindowShown(dialog); }, 90s));
+  EXPECT_TRUE(board.host.BytesReceived().empty());
+  t.KillWindowOwner(dialog);
 }
 
 // The virtual board is a Linux program: the Windows terminal says so and ends.
