@@ -14,6 +14,7 @@
 
 #include "look/Fonts.h"
 #include "look/Language.h"
+#include "platform/Clock.h"
 #include "platform/Memory.h"
 #include "terminal/app/QtUiServices.h"
 #include "terminal/app/TerminalApp.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   wendrix::ReturnLargeBlocksWhenFreed();
+  // The live view's 20 ms ticks need sleeps to the millisecond.
+  const wendrix::FineTimerResolution fineTimers;
   QApplication app(argc, argv);
   // The look of a Windows dialog: group titles on the frame, compact radio buttons.
   QApplication::setStyle("Windows");

@@ -313,8 +313,15 @@ TEST_F(WindowsGui, TheMainWindowIsTheLinuxOneInBothLanguages) {
       SCOPED_TRACE(l.className + " " + l.text);
       EXPECT_EQ(w.className, l.className);
       if (l.className == "menu") {
-        // The menu bar's items follow their texts' widths, which the font engines round apart.
-        EXPECT_EQ(w.rect.substr(0, 2), l.rect.substr(0, 2));
+        // The menu bar's items follow their texts' widths, which the two font engines round a
+        // pixel or two apart: the same row, each within a few pixels of the Linux one.
+        int wx = 0, wy = 0, ww = 0, wh = 0, lx = 0, ly = 0, lw = 0, lh = 0;
+        std::sscanf(w.rect.c_str(), "%d,%d,%d,%d", &wx, &wy, &ww, &wh);
+        std::sscanf(l.rect.c_str(), "%d,%d,%d,%d", &lx, &ly, &lw, &lh);
+        EXPECT_EQ(wy, ly);
+        EXPECT_EQ(wh, lh);
+        EXPECT_LE(std::abs(wx - lx), 4);
+        EXPECT_LE(std::abs(ww - lw), 4);
       } else {
         EXPECT_EQ(w.rect, l.rect);
       }
@@ -441,7 +448,11 @@ TEST_F(WindowsGui, RomburnWritesTheDemoFirmwareThroughANumberedComPort) {
   EXPECT_EQ(WaitExit(pid, 180s), 0);
   using romburn::LoadResString;
   using romburn::MessageLogLine;
-  EXPECT_EQ(ReadLines(log),
+  std::vector<std::string> lines = ReadLines(log);
+  for (std::string& line : lines) {
+    if (line.ends_with('\r')) line.pop_back();  // a text file of Windows: CR LF
+  }
+  EXPECT_EQ(lines,
             (std::vector<std::string>{MessageLogLine(LoadResString(romburn::kStrEnterBootMode),
                                                      wendrix::MessageIcon::Warning, true),
                                       MessageLogLine(LoadResString(romburn::kStrWriteFinished),
