@@ -102,6 +102,9 @@ enum CliStringId : int {
   kCliNoTransferProgramShipped,
   kCliBootNotInBootMode,
   kCliBoardHoldsPart,
+  kCliHelpAnalyze,
+  kCliRunFile,
+  kCliRunFileLine,
 };
 
 // The text of `id`, empty when the table has none.

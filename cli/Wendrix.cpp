@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cli/AnalyzeCommand.h"
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
@@ -19,7 +20,11 @@
 namespace wendrix::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"ports", "read", "write", "diff", "log", "flash"};
+constexpr const char* kCommands[] = {"ports",  "read", "write", "diff", "log", "flash",
+#ifdef WENDRIX_ANALYSIS
+                                     "analyze"
+#endif
+};
 constexpr double kMaxLogSeconds = 365.0 * 24 * 3600;
 
 int PortsCommand(CliEnvironment& env, const CommonOptions& options) {
@@ -148,6 +153,14 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
   flashCommand->add_option("--transfer-program", flash.transferProgram,
                            "Transfer program to load instead of write.mot beside wendrix");
 
+#ifdef WENDRIX_ANALYSIS
+  AnalyzeRequest analyze;
+  CLI::App* analyzeCommand = app.add_subcommand("analyze", CliText(kCliHelpAnalyze));
+  analyzeCommand->add_option("LOG", analyze.log, "CSV log of a run")->required();
+  analyzeCommand->add_option("--gains", analyze.gains,
+                             "Its gains file; else the .gains.csv beside the log, if there is one");
+#endif
+
   // --json is known before the rest is understood, so a usage error is JSON too.
   common.json = std::find(args.begin(), args.end(), "--json") != args.end();
   std::string command;
@@ -191,9 +204,14 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
     code = DiffCommand(port, file, common, env);
   } else if (*logCommand) {
     code = LogCommand(log, common, env);
-  } else {
+  } else if (*flashCommand) {
     code = FlashCommand(flash, common, env);
   }
+#ifdef WENDRIX_ANALYSIS
+  else if (*analyzeCommand) {
+    code = AnalyzeCommand(analyze, common, env);
+  }
+#endif
   return FinishRun(env, common, command, code);
 }
 
