@@ -4,6 +4,7 @@
 #include <numbers>
 #include <random>
 
+#include "sim/BalanceModel.h"
 #include "terminal/analysis/SegmentAnalysis.h"
 #include "terminal/analysis/Spectrum.h"
 #include "terminal/files/ParameterText.h"
@@ -206,6 +207,82 @@ TEST(LoggedRun, GainsRowsNameRowsOfTheLogInOrder) {
                 .problem->line,
             3);
   EXPECT_EQ(ReadGainsLog(LogHeader(), 3).problem->line, 1);
+}
+
+}  // namespace
+}  // namespace kolvasko
+
+namespace kolvasko {
+namespace {
+
+// The virtual board's balance model run as the firmware runs it, its telemetry taken every tick
+// as the live view takes it, while a live-tuning write changes its gains.
+struct ModelRun {
+  std::vector<ChannelRow> rows;
+  std::vector<double> tilt;  // the model's own body tilt at each row
+};
+
+void RunModel(wendrix::sim::BalanceModel& model, const wendrix::sim::BalanceGains& gains,
+              double seconds, ModelRun& run) {
+  constexpr int kStepsPerTick = wendrix::sim::BalanceModel::kStepsPerSecond / 50;
+  for (int tick = 0; tick < static_cast<int>(seconds * kRate); ++tick) {
+    for (int step = 0; step < kStepsPerTick; ++step) model.Step(gains);
+    ChannelRow row{};
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      row[channel] = model.Telemetry()[static_cast<std::size_t>(channel)];
+    }
+    run.rows.push_back(row);
+    run.tilt.push_back(model.Tilt());
+  }
+}
+
+// The model's own rocking frequency: whole periods between its first and last upward crossing
+// of the mean tilt, timed by linear interpolation between ticks.
+double CrossingFrequency(std::span<const double> tilt) {
+  double mean = 0;
+  for (const double value : tilt) mean += value;
+  mean /= static_cast<double>(tilt.size());
+  std::vector<double> upward;
+  for (std::size_t i = 1; i < tilt.size(); ++i) {
+    if (tilt[i - 1] < mean && tilt[i] >= mean) {
+      const double fraction = (mean - tilt[i - 1]) / (tilt[i] - tilt[i - 1]);
+      upward.push_back((static_cast<double>(i) - 1 + fraction) / kRate);
+    }
+  }
+  if (upward.size() < 3) return 0.0;
+  return static_cast<double>(upward.size() - 1) / (upward.back() - upward.front());
+}
+
+TEST(AnalyseRun, TheBalanceModelsRockingIsFoundAndTheDefaultsJudgedBetter) {
+  const wendrix::sim::BalanceGains defaults = {2.8, 0.4, 2.2, 10.0, 5.0};
+  wendrix::sim::BalanceGains rocking = defaults;
+  rocking.rateGain = 2.0;
+
+  wendrix::sim::BalanceModel model(11);
+  ModelRun run;
+  RunModel(model, defaults, 3, run);  // balancing before the tuning starts
+  RunModel(model, rocking, 20, run);
+  RunModel(model, defaults, 20, run);
+  ASSERT_FALSE(model.Fallen());
+
+  GainSet slow;
+  slow.Gain_GY_P = 2.0;
+  LoggedWrite toRocking{150, FormatParameterValues(slow)};
+  LoggedWrite toDefaults{1150, FormatParameterValues(GainSet{})};
+  const std::vector<SegmentMetrics> segments =
+      AnalyseRun(run.rows, std::vector{toRocking, toDefaults});
+  ASSERT_EQ(segments.size(), 3u);
+  const SegmentMetrics& rockingSegment = segments[1];
+  ASSERT_TRUE(rockingSegment.oscillation);
+  // The rocking once it has built up, from the model's own tilt, not from its telemetry.
+  const double ownHertz = CrossingFrequency(std::span(run.tilt).subspan(150 + 100, 900));
+  ASSERT_GT(ownHertz, 0.0);
+  EXPECT_NEAR(rockingSegment.oscillation->hertz, ownHertz, 0.03 * ownHertz);
+
+  EXPECT_EQ(segments[2].verdict, Verdict::kBetter);
+  ASSERT_EQ(segments[2].changes.size(), 1u);
+  EXPECT_EQ(segments[2].changes[0].key, "Gain_GY_P");
+  EXPECT_LT(segments[2].angleRms, rockingSegment.angleRms / 2);
 }
 
 }  // namespace
