@@ -253,7 +253,7 @@ void MainDialog::BuildMenu() {
         {kMenuDefaults, Tr(WENDRIX_TEXT("Kolvasko", "初期値へ戻す"))}}},
       {WENDRIX_TEXT("Kolvasko", "ヘルプ"),
        {{kMenuFirmware, Tr(WENDRIX_TEXT("Kolvasko", "ファームウェアの書き換え"))},
-        // An addition beside the specified item.
+        // An addition beside "ファームウェアの書き換え", which stays as it is.
         {kMenuFirmwareKeepGains, QString::fromStdString(Text(kStrFirmwareKeepGains))},
         // The about item that the window's system menu carries on other desktops.
         {kMenuAbout, QString::fromStdString(Text(kStrAbout))}}},

@@ -98,7 +98,7 @@ void RunUpdate(MainWindow& window, SerialLink& link, const std::string& backupFo
   }
   window.Ui().ShowMessage(Text(kStrBackupSaved) + "\n" + *backup, Text(kStrKeepGainsCaption),
                           MessageIcon::Information);
-  // 3. The writer, as the specified item starts it, to its end.
+  // 3. The writer, started as "ファームウェアの書き換え" starts it, to its end.
   const std::optional<int> status = runWriter(window.SelectedPortName());
   if (!status) {
     ShowUpdateError(window, WithBackup(Text(kStrLaunchFailed), *backup));
