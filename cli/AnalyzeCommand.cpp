@@ -1,11 +1,11 @@
 #include "cli/AnalyzeCommand.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
 #include "terminal/analysis/SegmentAnalysis.h"
+#include "terminal/analysis/SegmentTable.h"
 #include "terminal/files/ParameterText.h"
 #include "terminal/telemetry/GainsLog.h"
 
@@ -15,12 +15,6 @@ namespace {
 
 using kolvasko::SegmentMetrics;
 using kolvasko::Verdict;
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 const char* VerdictName(Verdict verdict) {
   switch (verdict) {
@@ -52,7 +46,14 @@ std::string VerdictText(const SegmentMetrics& segment) {
   if (!segment.measured) return "too short";
   if (segment.verdict == Verdict::kNone) return "-";
   return std::string(VerdictName(segment.verdict)) + " than " +
-         std::to_string(segment.comparedWith + 1) + " (+-" + Fixed(segment.angleNoise, 3) + ")";
+         std::to_string(segment.comparedWith + 1) + " (" + kolvasko::NoiseBandText(segment) + ")";
+}
+
+// Characters, not bytes, so that a "±" takes one column.
+std::size_t Columns(const std::string& text) {
+  std::size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
 }
 
 // One line per segment, columns padded to the widest cell.
@@ -61,32 +62,21 @@ void PrintTable(const std::vector<SegmentMetrics>& segments, std::ostream& out) 
       {"segment", "start_s", "length_s", "no_data", "angle_mean", "angle_rms", "angle_p-p",
        "rocking_Hz", "rocking_amp", "effort_rms", "drift_L", "drift_R", "verdict", "changes"}};
   for (std::size_t i = 0; i < segments.size(); ++i) {
-    const SegmentMetrics& s = segments[i];
-    std::vector<std::string> row = {std::to_string(i + 1), Fixed(s.startSeconds, 2),
-                                    Fixed(s.seconds, 2), std::to_string(s.ticksWithoutData)};
-    if (s.measured) {
-      const std::string none = "-";
-      row.insert(row.end(),
-                 {Fixed(s.angleMean, 3), Fixed(s.angleRms, 3), Fixed(s.anglePeakToPeak, 3),
-                  s.oscillation ? Fixed(s.oscillation->hertz, 2) : none,
-                  s.oscillation ? Fixed(s.oscillation->amplitude, 3) : none, Fixed(s.effortRms, 2),
-                  Fixed(s.driftLeft, 1), Fixed(s.driftRight, 1)});
-    } else {
-      row.insert(row.end(), 8, "-");
-    }
-    row.push_back(VerdictText(s));
-    row.push_back(ChangesText(s));
+    const auto numbers = kolvasko::SegmentNumberCells(segments[i], i);
+    std::vector<std::string> row(numbers.begin(), numbers.end());
+    row.push_back(VerdictText(segments[i]));
+    row.push_back(ChangesText(segments[i]));
     rows.push_back(std::move(row));
   }
   std::vector<std::size_t> widths(rows[0].size(), 0);
   for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Columns(row[c]));
   }
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t c = 0; c < row.size(); ++c) {
       line += row[c];
-      if (c + 1 < row.size()) line.append(widths[c] - row[c].size() + 2, ' ');
+      if (c + 1 < row.size()) line.append(widths[c] - Columns(row[c]) + 2, ' ');
     }
     out << line << '\n';
   }

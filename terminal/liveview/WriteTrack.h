@@ -32,6 +32,8 @@ class WriteTrack {
   // that row; nullopt when the frame wrote no row (logging off, failed or full), which leaves
   // those rows out.
   void LogGains(std::optional<int> rowCount);
+  // The gains of the writes the frame took, until LogGains.
+  const std::vector<GainSet>& FrameWrites() const { return unlogged_; }
   // At the stop, once no frame follows: the gains rows of the writes that ended after the last
   // frame, or that a frame cut short by the stop took without logging them, with the Count of
   // the log's last row (see SampleLog::LastRowCount).

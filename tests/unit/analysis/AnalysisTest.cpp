@@ -10,6 +10,7 @@
 #include "terminal/files/ParameterText.h"
 #include "terminal/telemetry/GainsLog.h"
 #include "terminal/telemetry/LoggedRun.h"
+#include "terminal/telemetry/RunRecorder.h"
 #include "terminal/telemetry/SampleLog.h"
 
 namespace kolvasko {
@@ -214,6 +215,46 @@ TEST(LoggedRun, GainsRowsNameRowsOfTheLogInOrder) {
 
 namespace kolvasko {
 namespace {
+
+// What a live view keeps for its analysis is what its CSV log and gains file give back, so the
+// window's table and `wendrix analyze` of the files agree to the last digit.
+TEST(RunRecorder, HoldsWhatTheLogFilesGiveBack) {
+  RunRecorder recorder;
+  std::string log = LogHeader();
+  std::string gainsFile = GainsLogHeader();
+  GainSet slow;
+  slow.Gain_GY_P = 2.0;
+  const std::vector<ChannelRow> rows = Rocking({{3, 1.7}});
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ChannelRow row = rows[i];
+    row[kEncDL] = 1.0 / 3.0 + static_cast<double>(i) * 1e-7;  // digits beyond the log's six
+    std::vector<GainSet> writes;
+    if (i == 40) writes = {slow, GainSet{}};
+    recorder.Append(row, writes);
+    log += LogRow(static_cast<int>(i), row);
+    for (const GainSet& gains : writes) gainsFile += GainsLogRow(static_cast<int>(i), gains);
+  }
+  LoggedRun live;
+  recorder.CopyNew(live);
+  const SampleLogContent fromLog = ReadSampleLog(log);
+  const GainsLogContent fromGains = ReadGainsLog(gainsFile, fromLog.rows.size());
+  ASSERT_FALSE(fromLog.problem);
+  ASSERT_FALSE(fromGains.problem);
+  EXPECT_EQ(live.rows, fromLog.rows);
+  ASSERT_EQ(live.writes.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(live.writes[i].count, fromGains.writes[i].count);
+    EXPECT_EQ(live.writes[i].values, fromGains.writes[i].values);
+  }
+  // Only what is new is copied; a cleared recorder starts a new run.
+  recorder.Append(rows[0], {});
+  recorder.CopyNew(live);
+  EXPECT_EQ(live.rows.size(), rows.size() + 1);
+  recorder.Clear();
+  recorder.Append(rows[1], {});
+  recorder.CopyNew(live);
+  EXPECT_EQ(live.rows.size(), 1u);
+}
 
 // The virtual board's balance model run as the firmware runs it, its telemetry taken every tick
 // as the live view takes it, while a live-tuning write changes its gains.
