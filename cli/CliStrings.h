@@ -102,6 +102,23 @@ enum CliStringId : int {
   kCliNoTransferProgramShipped,
   kCliBootNotInBootMode,
   kCliBoardHoldsPart,
+  kCliHelpBackup,
+  kCliHelpRestore,
+  kCliHelpKeepGains,
+  kCliBackupFolderUnknown,
+  kCliBackupSaved,
+  kCliFileLacksKeys,
+  kCliRestored,
+  kCliRestoreDiffers,
+  kCliRestoreReadBack,
+  kCliKeepGainsNeedsYes,
+  kCliKeepGainsReadFailed,
+  kCliPromptBootMode,
+  kCliPromptRestart,
+  kCliWaitingForRobot,
+  kCliRobotNotBack,
+  kCliGainsNotRestored,
+  kCliBackupKept,
 };
 
 // The text of `id`, empty when the table has none.

@@ -34,7 +34,7 @@ const std::map<std::string, BootFault>& BootFaults() {
       {"boot-no-answer", BootFault::NoAnswer},          {"boot-wrong-sync", BootFault::WrongSync},
       {"boot-wrong-echo", BootFault::WrongEcho},        {"ack-ff", BootFault::AckFF},
       {"flip-read-back", BootFault::FlipReadBack},      {"drop-read-back", BootFault::DropReadBack},
-      {"firmware-running", BootFault::FirmwareRunning},
+      {"firmware-running", BootFault::FirmwareRunning}, {"no-restart", BootFault::NoRestart},
   };
   return table;
 }

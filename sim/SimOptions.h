@@ -33,6 +33,9 @@ enum class BootFault {
   // The board was not put into boot mode: the robot's firmware answers at every rate, as its
   // own interpreter does, and no boot ROM ever listens.
   FirmwareRunning,
+  // The board is never restarted after a write: it keeps running the transfer program, which
+  // answers nothing the robot's interpreter would.
+  NoRestart,
 };
 
 // Misbehaviours of the serial line itself, whichever of the board's behaviours answers.

@@ -343,6 +343,80 @@ Do you want to replace it?</translation>
         <source>ゲインの行を記録できませんでした</source>
         <translation>Gains rows were not logged</translation>
     </message>
+    <message>
+        <source>ゲインを保ってファームウェアを書き換え...</source>
+        <translation>Update firmware keeping the gains...</translation>
+    </message>
+    <message>
+        <source>ゲインを保ってファームウェアを書き換え</source>
+        <translation>Update firmware keeping the gains</translation>
+    </message>
+    <message>
+        <source>ロボットからゲインを読み込めませんでした。ファームウェアの書き換えは行いません。</source>
+        <translation>The gains could not be read from the robot. The firmware will not be updated.</translation>
+    </message>
+    <message>
+        <source>ゲインのバックアップを保存できませんでした。ファームウェアの書き換えは行いません。</source>
+        <translation>The backup of the gains could not be saved. The firmware will not be updated.</translation>
+    </message>
+    <message>
+        <source>ロボットのゲインを次のファイルに保存しました。OKを押すとファームウェアの書き換えを始めます。</source>
+        <translation>The robot's gains were saved in the file below. Press OK to start the firmware update.</translation>
+    </message>
+    <message>
+        <source>ファームウェアの書き換えが完了しなかったため、ゲインは書き戻しません。</source>
+        <translation>The firmware update did not complete, so the gains are not written back.</translation>
+    </message>
+    <message>
+        <source>ロボットを通常どおり起動し直してから「はい」を押してください。保存したゲインを書き戻します。
+「いいえ」を押すと書き戻しません。</source>
+        <translation>Restart the robot normally, then press Yes to write the saved gains back.
+Press No to leave them unwritten.</translation>
+    </message>
+    <message>
+        <source>ゲインを書き戻せませんでした。</source>
+        <translation>The gains could not be written back.</translation>
+    </message>
+    <message>
+        <source>書き戻したゲインと読み出したゲインが違います（書込み値 → 読出し値）:</source>
+        <translation>The gains read back differ from those written (written → read):</translation>
+    </message>
+    <message>
+        <source>ゲインを復元しました</source>
+        <translation>The gains were restored</translation>
+    </message>
+    <message>
+        <source>バックアップ: </source>
+        <translation>Backup: </translation>
+    </message>
+    <message>
+        <source>書込み履歴...</source>
+        <translation>Gain history...</translation>
+    </message>
+    <message>
+        <source>書込み履歴</source>
+        <translation>Gain history</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>読込み</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>ライブ調整で書込み</source>
+        <translation>Written in live tuning</translation>
+    </message>
+    <message>
+        <source>この起動のあいだにロボットから読み込んだゲインも書き込んだゲインもまだありません。</source>
+        <translation>No gains have been read from or written to the robot since the start.</translation>
+    </message>
 </context>
 <context>
     <name>romburn</name>
@@ -480,7 +554,7 @@ Put the CPU board into boot mode again, then write the firmware again.</translat
     </message>
     <message>
         <source>CPUボードはブートモードになっていません（ロボットのファームウェアが応答しました）。電源をOFFにして通信ケーブルを取り外し、ロボット本体のボタンを押しながら再び接続してください。</source>
-        <translation>The CPU board is not in boot mode (the robot's firmware answered). Power it off, unplug the cable, and plug it in again while holding the robot's button.</translation>
+        <translation>The CPU board is not in boot mode (the robot&apos;s firmware answered). Power it off, unplug the cable, and plug it in again while holding the robot&apos;s button.</translation>
     </message>
     <message>
         <source>S5/S6 レコードが数えるデータレコードは %1 件ですが、ファイルのデータレコードは %2 件です。レコードが欠けているか重複しています。</source>

@@ -249,6 +249,8 @@ void MainDialog::BuildMenu() {
         {kMenuDefaults, Tr(WENDRIX_TEXT("Kolvasko", "初期値へ戻す"))}}},
       {WENDRIX_TEXT("Kolvasko", "ヘルプ"),
        {{kMenuFirmware, Tr(WENDRIX_TEXT("Kolvasko", "ファームウェアの書き換え"))},
+        // An addition beside "ファームウェアの書き換え", which stays as it is.
+        {kMenuFirmwareKeepGains, QString::fromStdString(Text(kStrFirmwareKeepGains))},
         // The about item that the window's system menu carries on other desktops.
         {kMenuAbout, QString::fromStdString(Text(kStrAbout))}}},
   };
@@ -256,6 +258,7 @@ void MainDialog::BuildMenu() {
   for (const Popup& popup : popups) {
     QMenu* menu = menuBar_->addMenu(Tr(popup.title));
     if (popup.items.front().id == kMenuReadRom) settingsMenu = menu;
+    if (popup.items.front().id == kMenuFirmware) helpMenu_ = menu;
     menu->setFont(DialogFont());  // a popup is a window of its own and inherits no font
     for (const Item& item : popup.items) {
       QAction* action = menu->addAction(item.text);
@@ -269,6 +272,9 @@ void MainDialog::BuildMenu() {
   liveTuning_->setChecked(false);
   liveTuning_->setData(kMenuLiveTuning);
   menuItems_[kMenuLiveTuning] = liveTuning_;
+  QAction* history = settingsMenu->addAction(QString::fromStdString(Text(kStrHistory)));
+  history->setData(kMenuHistory);
+  menuItems_[kMenuHistory] = history;
 }
 
 void MainDialog::Bind(TerminalCommands& commands) {
@@ -281,6 +287,7 @@ void MainDialog::Bind(TerminalCommands& commands) {
   connect(menuBar_, &QMenuBar::triggered, this,
           [c](QAction* action) { c->Command(action->data().toInt()); });
   connect(liveTuning_, &QAction::toggled, this, [c](bool on) { c->LiveTuningToggled(on); });
+  connect(helpMenu_, &QMenu::aboutToShow, this, [c] { c->HelpMenuAboutToShow(); });
   portCombo_->aboutToDropDown = [c] { c->PortListDropDown(); };
   for (const int id : kEditIds) {
     connect(static_cast<QLineEdit*>(controls_[id]), &QLineEdit::textEdited, this,

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTest>
@@ -137,9 +138,28 @@ TEST_F(MainDialog, MenuHasItsThreePopups) {
   }
   EXPECT_EQ(seen, (QStringList{"ファイル:ファイルを開く=57601,ファイルへ保存=57604,上書保存=57603",
                                "設定:ROMから読込み=32779,ROMへ書込み=32780,初期値へ戻す=32785,"
-                               "ライブ調整=32790",
+                               "ライブ調整=32790,書込み履歴...=32792",
                                "ヘルプ:ファームウェアの書き換え=32788,"
+                               "ゲインを保ってファームウェアを書き換え...=32791,"
                                "バージョン情報 Kolvasko(&A)...=16"}));
+}
+
+// The update that keeps the gains is offered when the ヘルプ menu opens with a port chosen.
+TEST_F(MainDialog, TheUpdateKeepingTheGainsNeedsAPort) {
+  Gui g({"/dev/ttyUSB0"});
+  QMenu* help = g.app.Dialog().MenuBar()->actions().back()->menu();
+  const auto offered = [&] {
+    emit help->aboutToShow();
+    for (QAction* item : help->actions()) {
+      if (item->data().toInt() == kMenuFirmwareKeepGains) return item->isEnabled();
+    }
+    return false;
+  };
+  auto* combo = static_cast<QComboBox*>(g.Control(kIdPortCombo));
+  combo->setCurrentIndex(-1);
+  EXPECT_FALSE(offered());
+  combo->setCurrentIndex(0);
+  EXPECT_TRUE(offered());
 }
 
 TEST_F(MainDialog, TheAboutItemShowsTheVersion) {
