@@ -10,7 +10,8 @@ namespace kolvasko {
 
 namespace {
 
-constexpr double kTicksPerSecond = 50.0;
+// One row per tick of the poller.
+constexpr double kTicksPerSecond = 1000.0 / static_cast<double>(kTickPeriodMs);
 
 // The rows with every value that is no number replaced by the channel's value before it, and
 // which rows brought nothing new.
