@@ -35,7 +35,7 @@ struct HourOfLogs {
     std::ofstream gainsFile(gains);
     logFile << LogHeader();
     gainsFile << GainsLogHeader();
-    GainSet gains;
+    GainSet written;
     for (int i = 0; i < kRows; ++i) {
       const double t = i / 50.0;
       ChannelRow row{};
@@ -45,8 +45,8 @@ struct HourOfLogs {
       row[kOutL] = row[kOutR] = row[kGyI] * 0.8;
       logFile << LogRow(i, row);
       if (i > 0 && i % kRowsBetweenWrites == 0) {
-        gains.Gain_GY_P += 0.5;
-        gainsFile << GainsLogRow(i, gains);
+        written.Gain_GY_P += 0.5;
+        gainsFile << GainsLogRow(i, written);
       }
     }
   }
