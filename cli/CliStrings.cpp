@@ -34,8 +34,8 @@ const std::string& CliText(int id) {
        "cable in again while holding the robot's button, and keep the button pressed until\n"
        "the write ends. Ctrl-C stops after the block in progress."},
       {kCliUnknownCommand,
-       "unknown command '%1' (commands: ports, read, write, diff, log, flash, backup, restore; "
-       "see --help)"},
+       "unknown command '%1' (commands: ports, read, write, diff, log, flash, backup, restore, "
+       "analyze; see --help)"},
       {kCliPortEmpty, "give a serial device, for example /dev/ttyUSB0"},
       {kCliSecondsInvalid,
        "give a number of seconds above 0 and at most 31536000 (a year), for example 30"},
@@ -177,6 +177,11 @@ const std::string& CliText(int id) {
       {kCliRobotNotBack, "%1: the robot did not answer after the write"},
       {kCliGainsNotRestored, "the gains were not written back; they are kept in %1"},
       {kCliBackupKept, "the gains are kept in %1"},
+      {kCliHelpAnalyze,
+       "Cut a logged run at its writes into segments and measure each: body angle, its "
+       "rocking, effort, wheel drift, and whether it is better than the segment before"},
+      {kCliRunFile, "%1: %2"},
+      {kCliRunFileLine, "%1: line %2: %3"},
   };
   static const std::string empty;
   const auto it = table.find(id);

@@ -119,6 +119,9 @@ enum CliStringId : int {
   kCliRobotNotBack,
   kCliGainsNotRestored,
   kCliBackupKept,
+  kCliHelpAnalyze,
+  kCliRunFile,
+  kCliRunFileLine,
 };
 
 // The text of `id`, empty when the table has none.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cli/AnalyzeCommand.h"
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
@@ -19,8 +20,12 @@
 namespace wendrix::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"ports", "read",  "write",  "diff",
-                                     "log",   "flash", "backup", "restore"};
+constexpr const char* kCommands[] = {"ports",  "read",  "write",  "diff",
+                                     "log",    "flash", "backup", "restore",
+#ifdef WENDRIX_ANALYSIS
+                                     "analyze"
+#endif
+};
 constexpr double kMaxLogSeconds = 365.0 * 24 * 3600;
 
 int PortsCommand(CliEnvironment& env, const CommonOptions& options) {
@@ -167,6 +172,14 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
   AddPort(*restore, port);
   restore->add_option("FILE", file, "Parameter file with every key, such as a backup")->required();
 
+#ifdef WENDRIX_ANALYSIS
+  AnalyzeRequest analyze;
+  CLI::App* analyzeCommand = app.add_subcommand("analyze", CliText(kCliHelpAnalyze));
+  analyzeCommand->add_option("LOG", analyze.log, "CSV log of a run")->required();
+  analyzeCommand->add_option("--gains", analyze.gains,
+                             "Its gains file; else the .gains.csv beside the log, if there is one");
+#endif
+
   // --json is known before the rest is understood, so a usage error is JSON too.
   common.json = std::find(args.begin(), args.end(), "--json") != args.end();
   std::string command;
@@ -214,6 +227,10 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
     code = BackupCommand(port, output, common, env);
   } else if (*restore) {
     code = RestoreCommand(port, file, common, env);
+#ifdef WENDRIX_ANALYSIS
+  } else if (*analyzeCommand) {
+    code = AnalyzeCommand(analyze, common, env);
+#endif
   } else if (keepGains) {
     code = KeepGainsFlashCommand(flash, yes, robotWaitSeconds, common, env);
   } else {

@@ -361,7 +361,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>ロボットのゲインを次のファイルに保存しました。OKを押すとファームウェアの書き換えを始めます。</source>
-        <translation>The robot's gains were saved in the file below. Press OK to start the firmware update.</translation>
+        <translation>The robot&apos;s gains were saved in the file below. Press OK to start the firmware update.</translation>
     </message>
     <message>
         <source>ファームウェアの書き換えが完了しなかったため、ゲインは書き戻しません。</source>
@@ -416,6 +416,42 @@ Press No to leave them unwritten.</translation>
     <message>
         <source>この起動のあいだにロボットから読み込んだゲインも書き込んだゲインもまだありません。</source>
         <translation>No gains have been read from or written to the robot since the start.</translation>
+    </message>
+    <message>
+        <source>解析...</source>
+        <translation>Analysis...</translation>
+    </message>
+    <message>
+        <source>解析</source>
+        <translation>Analysis</translation>
+    </message>
+    <message>
+        <source>区間|開始 s|長さ s|欠測|角度 平均|角度 RMS|角度 p-p|揺れ Hz|揺れ 振幅|出力 RMS|ドリフト L|ドリフト R|判定|変更</source>
+        <translation>Segment|Start s|Length s|No data|Angle mean|Angle RMS|Angle p-p|Rocking Hz|Rocking amp.|Effort RMS|Drift L|Drift R|Verdict|Changes</translation>
+    </message>
+    <message>
+        <source>%1 より良い</source>
+        <translation>better than %1</translation>
+    </message>
+    <message>
+        <source>%1 より悪い</source>
+        <translation>worse than %1</translation>
+    </message>
+    <message>
+        <source>%1 と同じ</source>
+        <translation>same as %1</translation>
+    </message>
+    <message>
+        <source>短すぎる</source>
+        <translation>too short</translation>
+    </message>
+    <message>
+        <source>最初の書込み</source>
+        <translation>first write</translation>
+    </message>
+    <message>
+        <source>変更なし</source>
+        <translation>no change</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include "look/DialogUnits.h"
 #include "look/Fonts.h"
 #include "platform/Translation.h"
+#include "terminal/liveview/AnalysisWindow.h"
 #include "terminal/liveview/FramePainter.h"
 #include "terminal/liveview/PlotReadOut.h"
 #include "terminal/text/TerminalStrings.h"
@@ -101,13 +102,40 @@ void PlotView::SetFrame(const PlotFrame& frame) {
 
 void PlotView::SetFrozen(std::shared_ptr<const SampleHistory> samples) {
   frozen_ = std::move(samples);
+  frozenRows_ = highlightRun_ != nullptr ? highlightRun_->Rows() : 0;
   update();
+}
+
+void PlotView::SetHighlight(const RunRecorder* run, int firstRow, int rows) {
+  highlightRun_ = rows > 0 ? run : nullptr;
+  highlightFirst_ = firstRow;
+  highlightRows_ = rows;
+  if (frozen_ && highlightRun_ != nullptr && frozenRows_ == 0) frozenRows_ = run->Rows();
+  update();
+}
+
+// The selected segment of the analysis, shaded where the plot shows its rows: the newest row is
+// sample 0 at the left edge, one horizontal step per sample to the right.
+void PlotView::PaintHighlight(QPainter& painter) {
+  const std::size_t rowsNow = frozen_ ? frozenRows_ : highlightRun_->Rows();
+  if (rowsNow == 0) return;
+  const int newest = static_cast<int>(rowsNow) - 1;
+  const int step =
+      HorizontalStep(kHorizontalItems[static_cast<std::size_t>(settings_.horizontalSelection)]);
+  const int left = std::max(0, (newest - (highlightFirst_ + highlightRows_ - 1)) * step);
+  const int right = std::min(kPlotWidth - 1, (newest - highlightFirst_) * step);
+  if (left > right) return;
+  painter.fillRect(QRect(left, 0, right - left + 1, kPlotHeight), QColor(255, 190, 0, 56));
+  painter.setPen(QColor(200, 140, 0));
+  painter.drawLine(left, 0, left, kPlotHeight - 1);
+  painter.drawLine(right, 0, right, kPlotHeight - 1);
 }
 
 void PlotView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   painter.drawImage(area.topLeft(), frame_, area);
+  if (highlightRun_ != nullptr) PaintHighlight(painter);
   if (frozen_ && pointerColumn_ >= 0) PaintReadOut(painter, pointerColumn_);
 }
 
@@ -159,9 +187,12 @@ void PlotView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* pause = menu.addAction(QString::fromStdString(Text(Paused() ? kStrResume : kStrPause)));
   QAction* save = menu.addAction(QString::fromStdString(Text(kStrSaveImage)));
+  QAction* analysis =
+      AnalysisAvailable() ? menu.addAction(QString::fromStdString(Text(kStrAnalysis))) : nullptr;
   const QAction* chosen = menu.exec(event->globalPos());
   if (chosen == pause) emit pauseToggleRequested();
   if (chosen == save) emit saveImageRequested();
+  if (chosen != nullptr && chosen == analysis) emit analysisRequested();
 }
 
 void PlotView::keyPressEvent(QKeyEvent* event) {
@@ -197,6 +228,9 @@ GraphWindow::GraphWindow(QWidget* owner, GraphViewEvents* events)
   });
   connect(plot_, &PlotView::saveImageRequested, this, [this] {
     if (events_ != nullptr) events_->SaveImageRequested();
+  });
+  connect(plot_, &PlotView::analysisRequested, this, [this] {
+    if (events_ != nullptr) events_->AnalysisRequested();
   });
   for (int k = 0; k < kChannelCount; ++k) {
     const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
@@ -298,6 +332,18 @@ GraphWindow::~GraphWindow() {
 void GraphWindow::ShowBesideOwner() {
   show();
   Place(parentWidget()->frameGeometry().topLeft());
+}
+
+void GraphWindow::ShowAnalysis(const RunRecorder& run) {
+  if (analysis_ == nullptr) {
+    analysis_ = MakeAnalysisWindow(this, run, [this, &run](int firstRow, int rows) {
+      plot_->SetHighlight(&run, firstRow, rows);
+    });
+    if (analysis_ == nullptr) return;
+    analysis_->move(frameGeometry().bottomLeft());
+  }
+  analysis_->show();
+  analysis_->raise();
 }
 
 void GraphWindow::SetFrozen(std::shared_ptr<const SampleHistory> samples) {

@@ -31,10 +31,14 @@ class PlotView final : public QWidget {
   // while paused, "一時停止" otherwise; the read-out shows while paused.
   void SetFrozen(std::shared_ptr<const SampleHistory> samples);
   bool Paused() const { return frozen_ != nullptr; }
+  // Marks rows `firstRow` … `firstRow + rows − 1` of `run` where the plot shows them; rows == 0
+  // marks nothing.
+  void SetHighlight(const RunRecorder* run, int firstRow, int rows);
 
  signals:
   void pauseToggleRequested();
   void saveImageRequested();
+  void analysisRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,6 +49,7 @@ class PlotView final : public QWidget {
 
  private:
   void PaintReadOut(QPainter& painter, int column);
+  void PaintHighlight(QPainter& painter);
 
   QImage frame_;
   PlotRows shownInked_;     // where the frame shown differs from the plain background
@@ -53,6 +58,10 @@ class PlotView final : public QWidget {
   int pointerColumn_ = -1;  // -1 while the pointer is elsewhere
   QPoint pointer_;
   QFont readOutFont_;
+  const RunRecorder* highlightRun_ = nullptr;
+  int highlightFirst_ = 0;
+  int highlightRows_ = 0;
+  std::size_t frozenRows_ = 0;  // the run's rows when the plot was paused
 };
 
 // The graph window "グラフ": the 600 × 360 plot with the channel check boxes, colour swatches,
@@ -72,6 +81,7 @@ class GraphWindow final : public QDialog, public GraphView {
   void ShowBesideOwner() override;
   void ShowFrame(const PlotFrame& frame) override;
   void SetFrozen(std::shared_ptr<const SampleHistory> samples) override;
+  void ShowAnalysis(const RunRecorder& run) override;
   QImage ShownImage() const override { return plot_->Frame(); }
   void Close() override;
 
@@ -82,6 +92,8 @@ class GraphWindow final : public QDialog, public GraphView {
   QComboBox* ScaleCombo(int channel) const { return scales_[static_cast<std::size_t>(channel)]; }
   QComboBox* HorizontalCombo() const { return horizontal_; }
   PlotView* Plot() const { return plot_; }
+  // The analysis window, once asked for (an AnalysisWindow).
+  QDialog* Analysis() const { return analysis_; }
 
   // Places the window 20 pixels right of and below `ownerTopLeft`, 600 × 510 pixels outside.
   void Place(const QPoint& ownerTopLeft);
@@ -106,6 +118,7 @@ class GraphWindow final : public QDialog, public GraphView {
   std::array<QComboBox*, kChannelCount> scales_{};
   QComboBox* horizontal_ = nullptr;
   bool showingSettings_ = false;
+  QDialog* analysis_ = nullptr;  // a child window, made when first asked for
 };
 
 }  // namespace kolvasko

@@ -79,6 +79,7 @@ void LiveView::OpenGraphWindow() {
   writes_.Reset();
   writeUnderWay_ = false;
   shared_.TakeWrites();  // nothing left over from an earlier live view
+  shared_.Run().Clear();
 
   gate_.Open();
   link_.ReopenPort();

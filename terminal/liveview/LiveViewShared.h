@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "terminal/liveview/PlotGeometry.h"
+#include "terminal/telemetry/RunRecorder.h"
 #include "terminal/telemetry/SampleHistory.h"
 #include "terminal/telemetry/TelemetryChannel.h"
 #include "terminal/telemetry/TelemetryShared.h"
@@ -79,6 +80,8 @@ class LiveViewShared {
   void SetRouteRadio(int index) { telemetry_.SetRouteRadio(index); }
 
   void PostWrite(const WriteEvent& event) { telemetry_.PostWrite(event); }
+  // The live view's rows and writes so far, for its analysis.
+  RunRecorder& Run() { return run_; }
   std::vector<WriteEvent> TakeWrites() { return telemetry_.TakeWrites(); }
 
  private:
@@ -86,6 +89,7 @@ class LiveViewShared {
   TelemetryShared telemetry_;
   GraphSettings settings_;
   std::shared_ptr<const SampleHistory> frozen_;
+  RunRecorder run_;
 };
 
 }  // namespace kolvasko

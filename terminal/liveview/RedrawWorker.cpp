@@ -44,6 +44,7 @@ FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
                                           context.writes.Notice(), paused}));
   const int count = context.log.RowsWritten();
   context.log.AppendRow(context.history.Newest());
+  context.shared.Run().Append(context.history.Newest(), context.writes.FrameWrites());
   context.writes.LogGains(context.log.RowsWritten() > count ? std::optional(count) : std::nullopt);
   return source;
 }

@@ -59,6 +59,15 @@ enum StringId : int {
   kStrHistoryWritten = 153,
   kStrHistoryLiveWritten = 154,
   kStrHistoryEmpty = 155,
+  kStrAnalysis = 160,
+  kStrAnalysisCaption = 161,
+  kStrAnalysisColumns = 162,
+  kStrVerdictBetter = 163,
+  kStrVerdictWorse = 164,
+  kStrVerdictSame = 165,
+  kStrSegmentTooShort = 166,
+  kStrFirstWrite = 167,
+  kStrNoChange = 168,
 };
 
 // The text of `id` in the language shown (Japanese unless a translation is installed, see
