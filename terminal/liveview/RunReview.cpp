@@ -120,18 +120,18 @@ void RunReview::Draw(FramePainter& painter, const GraphSettings& settings,
   painter.DrawGrid();
   painter.DrawWriteMarkerColumns(markers);
   if (other_) {
-    // The compared run's rows under the shown ones; where it has none, nothing is drawn.
-    const int otherRows = static_cast<int>(other_->rows.size());
+    // The compared run's rows under the shown ones, from the one under column 0 on; where it has
+    // none, the padding in front of its rows leaves the columns empty.
+    const auto padded = static_cast<long>(otherNewestFirst_[0].size());
+    const long start = padded - 1 - (static_cast<long>(newest_) - offset_);
+    const std::size_t shown =
+        start < 0 || start >= padded
+            ? 0
+            : std::min<std::size_t>(count, static_cast<std::size_t>(padded - start));
     ChannelSamples overlay;
     for (std::size_t k = 0; k < kChannelCount; ++k) {
-      overlay_[k].resize(count);
-      for (std::size_t i = 0; i < count; ++i) {
-        const int row = newest_ - static_cast<int>(i) - offset_;
-        overlay_[k][i] = row >= 0 && row < otherRows
-                             ? other_->rows[static_cast<std::size_t>(row)][k]
-                             : std::numeric_limits<double>::quiet_NaN();
-      }
-      overlay[k] = overlay_[k];
+      overlay[k] = std::span<const double>(otherNewestFirst_[k])
+                       .subspan(shown == 0 ? 0 : static_cast<std::size_t>(start), shown);
     }
     painter.DrawTraces(samples, layout, settings, StatusText(name), &overlay);
   } else {
@@ -141,6 +141,17 @@ void RunReview::Draw(FramePainter& painter, const GraphSettings& settings,
 
 void RunReview::Compare(std::optional<LoggedRun> other) {
   other_ = std::move(other);
+  // Each channel's rows, the last first, after as many rows that are not numbers as a frame
+  // shows at most: a frame's stretch of it is then always one span, even where the compared run
+  // begins after the shown stretch's newest row.
+  const std::size_t rows = other_ ? other_->rows.size() : 0;
+  const std::size_t padding =
+      other_ ? static_cast<std::size_t>(kPlotWidth * levels_.back().perColumn + 1) : 0;
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    otherNewestFirst_[k].assign(padding, std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < rows; ++i)
+      otherNewestFirst_[k].push_back(other_->rows[rows - 1 - i][k]);
+  }
   Align(std::nullopt, std::nullopt);
 }
 

@@ -86,7 +86,8 @@ class RunReview {
   std::optional<LoggedRun> other_;
   std::optional<int> ownAligned_, otherAligned_;
   int offset_ = 0;
-  std::array<std::vector<double>, kChannelCount> overlay_;  // a frame's stretch of the other run
+  // The compared run's rows as newestFirst_, after a padding of rows that are not numbers.
+  std::array<std::vector<double>, kChannelCount> otherNewestFirst_;
 };
 
 }  // namespace kolvasko
