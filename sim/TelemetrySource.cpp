@@ -17,6 +17,7 @@ constexpr std::int64_t kWarmUpMs = 3000;
 constexpr std::int64_t kMaxCatchUpMs = 2000;
 constexpr std::uint64_t kNoiseSeed = 0x57656E647269ull;
 
+// Kept apart from the terminal's channel table on purpose: an independent oracle for its tests.
 // Channels of the one-letter requests, in the order of the reply's values.
 struct UsbGroup {
   char tag;

@@ -22,6 +22,7 @@
 #include "platform/Translation.h"
 #include "terminal/commands/TerminalCommands.h"
 #include "terminal/parameters/ParameterFields.h"
+#include "terminal/telemetry/TelemetryChannel.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 
@@ -91,13 +92,6 @@ constexpr ButtonSpec kButtons[] = {
     {kIdGraphButton, WENDRIX_TEXT("Kolvasko", "グラフ表示"), 10, 235, 49, 15},
     {kIdBrowse, WENDRIX_TEXT("Kolvasko", "参照..."), 291, 257, 28, 15},
 };
-
-const char* const kChannelItems[] = {
-    WENDRIX_TEXT("Kolvasko", "角度"),       WENDRIX_TEXT("Kolvasko", "角速度"),
-    WENDRIX_TEXT("Kolvasko", "角加速度"),   WENDRIX_TEXT("Kolvasko", "右車輪位置"),
-    WENDRIX_TEXT("Kolvasko", "左車輪位置"), WENDRIX_TEXT("Kolvasko", "右車輪速度"),
-    WENDRIX_TEXT("Kolvasko", "左車輪速度"), WENDRIX_TEXT("Kolvasko", "右出力"),
-    WENDRIX_TEXT("Kolvasko", "左出力")};
 
 // A text of the window in the language shown.
 QString Tr(const char* japanese) {
@@ -218,7 +212,9 @@ void MainDialog::BuildControls(QWidget* area) {
   controls_[kIdRouteInfrared] = infrared;
 
   channelCombo_ = Place(new QComboBox(area), kUnits.Rect(163, 233, 59, kComboHeightDu));
-  for (const char* item : kChannelItems) channelCombo_->addItem(Tr(item));
+  for (const int channel : kComboChannels) {
+    channelCombo_->addItem(Tr(kChannels[static_cast<std::size_t>(channel)].comboLabel));
+  }
   channelCombo_->setEnabled(false);
   controls_[kIdChannelCombo] = channelCombo_;
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 #include <vector>
 
 #include "look/DialogUnits.h"
@@ -24,9 +25,9 @@ namespace {
 // The controls' layout is given in dialog units.
 constexpr wendrix::DialogUnits kUnits;
 
+// Where a channel's controls stand, in dialog units, and their control ids.
 struct ChannelControls {
   int checkId;
-  const char* label;
   int checkX, checkY;
   int swatchId;
   int swatchX, swatchY;
@@ -36,16 +37,20 @@ struct ChannelControls {
 
 // Per channel, in channel order: check box, swatch "■" and scale combo box.
 constexpr std::array<ChannelControls, kChannelCount> kControls = {{
-    {1030, WENDRIX_TEXT("Kolvasko", "角度"), 7, 248, 1026, 53, 248, 1036, 7, 259},
-    {1009, WENDRIX_TEXT("Kolvasko", "角速度 "), 63, 248, 1027, 108, 248, 1037, 63, 259},
-    {1008, WENDRIX_TEXT("Kolvasko", "角加速度"), 118, 248, 1028, 163, 248, 1038, 118, 259},
-    {1031, WENDRIX_TEXT("Kolvasko", "左車輪位置"), 7, 284, 1046, 53, 285, 1040, 7, 296},
-    {1029, WENDRIX_TEXT("Kolvasko", "右車輪位置"), 63, 284, 1047, 108, 285, 1039, 63, 296},
-    {1032, WENDRIX_TEXT("Kolvasko", "左車輪速度"), 118, 284, 1048, 163, 285, 1042, 118, 296},
-    {1033, WENDRIX_TEXT("Kolvasko", "右車輪速度"), 174, 284, 1049, 221, 285, 1041, 174, 296},
-    {1034, WENDRIX_TEXT("Kolvasko", "左車輪出力"), 230, 284, 1050, 276, 285, 1044, 230, 296},
-    {1035, WENDRIX_TEXT("Kolvasko", "右車輪出力"), 286, 284, 1051, 331, 285, 1043, 286, 296},
+    {1030, 7, 248, 1026, 53, 248, 1036, 7, 259},
+    {1009, 63, 248, 1027, 108, 248, 1037, 63, 259},
+    {1008, 118, 248, 1028, 163, 248, 1038, 118, 259},
+    {1031, 7, 284, 1046, 53, 285, 1040, 7, 296},
+    {1029, 63, 284, 1047, 108, 285, 1039, 63, 296},
+    {1032, 118, 284, 1048, 163, 285, 1042, 118, 296},
+    {1033, 174, 284, 1049, 221, 285, 1041, 174, 296},
+    {1034, 230, 284, 1050, 276, 285, 1044, 230, 296},
+    {1035, 286, 284, 1051, 331, 285, 1043, 286, 296},
 }};
+// A channel added to the table needs a place here: a row left out would be all zeros.
+static_assert(std::ranges::none_of(kControls,
+                                   [](const ChannelControls& c) { return c.checkId == 0; }),
+              "every telemetry channel needs its controls' place");
 
 constexpr int kComboWidthDu = 35;
 
@@ -75,14 +80,14 @@ QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
 }  // namespace
 
 QString ChannelLabel(int channel) {
-  return Tr(kControls[static_cast<std::size_t>(channel)].label).trimmed();
+  return Tr(kChannels[static_cast<std::size_t>(channel)].label).trimmed();
 }
 
 ChannelControlSet ChannelControlSet::Make(QWidget* window, const std::function<void()>& changed) {
   ChannelControlSet set;
   for (int k = 0; k < kChannelCount; ++k) {
     const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
-    auto* check = new QCheckBox(Tr(c.label), window);
+    auto* check = new QCheckBox(Tr(kChannels[static_cast<std::size_t>(k)].label), window);
     check->setObjectName(QString("check%1").arg(c.checkId));
     check->setGeometry(kUnits.Rect(c.checkX, c.checkY, c.swatchX - c.checkX, kControlHeightDu));
     wendrix::FitButtonText(check);

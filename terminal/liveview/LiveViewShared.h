@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -13,13 +14,22 @@
 
 namespace kolvasko {
 
+// The scale combo box's item of each channel's default scale.
+inline constexpr std::array<int, kChannelCount> kDefaultScaleSelections = [] {
+  std::array<int, kChannelCount> selections{};
+  for (std::size_t k = 0; k < kChannels.size(); ++k) {
+    const auto item = std::find(kScaleItems.begin(), kScaleItems.end(), kChannels[k].defaultScale);
+    if (item == kScaleItems.end())
+      throw "a channel's default scale is no item of the scale combo box";
+    selections[k] = static_cast<int>(item - kScaleItems.begin());
+  }
+  return selections;
+}();
+
 // The graph window's settings: kept across live views, shown in its controls.
 struct GraphSettings {
-  ChannelFlags channelOn = {true, false, false, false, false, false, false, false, false};
-  std::array<int, kChannelCount> scaleSelection = {
-      kDefaultScaleSelection, kDefaultScaleSelection, kDefaultScaleSelection,
-      kDefaultScaleSelection, kDefaultScaleSelection, kDefaultScaleSelection,
-      kDefaultScaleSelection, kDefaultScaleSelection, kDefaultScaleSelection};
+  ChannelFlags channelOn = ChannelColumn(&ChannelSpec::shownAtFirst);
+  std::array<int, kChannelCount> scaleSelection = kDefaultScaleSelections;
   int horizontalSelection = 0;
 
   bool operator==(const GraphSettings&) const = default;

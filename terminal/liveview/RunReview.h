@@ -11,7 +11,7 @@
 namespace kolvasko {
 
 // A logged run's rows lie one frame of the live plot apart.
-inline constexpr double kRowSeconds = 0.02;
+inline constexpr double kRowSeconds = kTickPeriodMs / 1000.0;
 
 // A gain that differs between two runs at the point they are aligned at.
 struct GainDifference {

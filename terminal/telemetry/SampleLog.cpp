@@ -30,7 +30,7 @@ std::unique_ptr<LogFile> CreateLogFile(const std::string& path) {
 
 std::string LogHeader() {
   std::string header = "Count";
-  for (const char* name : kChannelNames) header.append(",").append(name);
+  for (const ChannelSpec& channel : kChannels) header.append(",").append(channel.name);
   return header + "\n";
 }
 

@@ -14,18 +14,15 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTextLayout>
-#include <atomic>
 
 #include "look/DialogUnits.h"
 #include "look/Fonts.h"
-#include "platform/PosixSerialPort.h"
-#include "sim/PtyHost.h"
-#include "sim/VirtualBoard.h"
 #include "terminal/app/TerminalApp.h"
 #include "terminal/liveview/FramePainter.h"
 #include "terminal/liveview/GraphWindow.h"
 #include "terminal/parameters/GainForm.h"
 #include "terminal/window/ControlIds.h"
+#include "tests/support/BoardTerminal.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/GuiTestApp.h"
@@ -320,33 +317,16 @@ QAction* MenuItem(TerminalApp& app, int id) {
   return nullptr;
 }
 
-// The system's serial devices, counting the opens.
-class CountingOpener final : public wendrix::PortOpener {
- public:
-  wendrix::OpenResult Open(const std::string& name,
-                           const wendrix::LineSettings& settings) override {
-    ++opens;
-    return wendrix::OpenPosixSerialPort(name, settings);
-  }
-  std::atomic<int> opens{0};
-};
-
 // The menu's read and write would take the port from under the poller of a running live view.
 TEST_F(MainDialog, RomCommandsWaitWhileALiveViewPolls) {
   wendrix::sim::SimOptions options;
   options.replyLatencyMs = 12;  // the poller spends most of each tick inside a read
-  wendrix::sim::VirtualBoard board(options);
-  wendrix::sim::PtyHost host(board, options);
-  std::string error;
-  ASSERT_TRUE(host.Start(error)) << error;
-  CountingOpener opener;
-  testing::RecordingUi ui;
-  TerminalApp app({.listPorts = [&] { return std::vector<std::string>{host.DevicePath()}; },
-                   .programDir = "/opt/wendrix/",
-                   .ui = &ui,
-                   .opener = &opener});
-  app.Initialize();
-  app.Dialog().show();
+  testing::BoardTerminal terminal(options);
+  ASSERT_TRUE(terminal.started) << terminal.error;
+  wendrix::sim::PtyHost& host = terminal.host;
+  testing::CountingOpener& opener = terminal.opener;
+  testing::RecordingUi& ui = terminal.ui;
+  TerminalApp& app = terminal.app;
   const auto controls = [&](bool enabled) {
     for (int id : kOperationControlIds) {
       if (app.Dialog().Control(id)->isEnabled() != enabled) return false;
@@ -393,19 +373,13 @@ TEST_F(MainDialog, RomCommandsWaitWhileALiveViewPolls) {
 // With "ライブ調整" checked, button 1000 stays usable during a live view and writes the form's
 // gains through the port the live view polls; everything else stays as without it.
 TEST_F(MainDialog, LiveTuningWritesThroughTheLiveViewsPort) {
-  wendrix::sim::SimOptions options;
-  wendrix::sim::VirtualBoard board(options);
-  wendrix::sim::PtyHost host(board, options);
-  std::string error;
-  ASSERT_TRUE(host.Start(error)) << error;
-  CountingOpener opener;
-  testing::RecordingUi ui;
-  TerminalApp app({.listPorts = [&] { return std::vector<std::string>{host.DevicePath()}; },
-                   .programDir = "/opt/wendrix/",
-                   .ui = &ui,
-                   .opener = &opener});
-  app.Initialize();
-  app.Dialog().show();
+  testing::BoardTerminal terminal;
+  ASSERT_TRUE(terminal.started) << terminal.error;
+  wendrix::sim::VirtualBoard& board = terminal.board;
+  wendrix::sim::PtyHost& host = terminal.host;
+  testing::CountingOpener& opener = terminal.opener;
+  testing::RecordingUi& ui = terminal.ui;
+  TerminalApp& app = terminal.app;
   QAction* liveTuning = MenuItem(app, kMenuLiveTuning);
   ASSERT_NE(liveTuning, nullptr);
   EXPECT_TRUE(liveTuning->isCheckable());

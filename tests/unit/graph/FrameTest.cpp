@@ -15,6 +15,7 @@
 #include "terminal/telemetry/SampleHistory.h"
 #include "terminal/text/NumberText.h"
 #include "terminal/text/TerminalStrings.h"
+#include "tests/support/RecordingLogFile.h"
 
 namespace kolvasko {
 namespace {
@@ -360,20 +361,12 @@ TEST(FrameDrawing, StatusTextBelowAndRightOfItsCorner) {
 // that failed or is full shows its notice in the status line.
 TEST(FrameSteps, ShiftDrawAndLog) {
   EnsureApplication();
-  struct Lines final : LogFile {
-    explicit Lines(std::vector<std::string>& out) : out_(out) {}
-    bool Write(std::string_view line) override {
-      out_.emplace_back(line);
-      return true;
-    }
-    std::vector<std::string>& out_;
-  };
   std::vector<std::string> lines;
   LiveViewShared shared;
   SampleHistory history;
   FramePainter painter;
   SampleLog log;
-  log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  log.Open(true, "run.csv", testing::RecordInto(lines));
   GraphSettings settings;
   settings.channelOn.fill(false);
   shared.SetSettings(settings);
@@ -406,7 +399,7 @@ TEST(FrameSteps, ShiftDrawAndLog) {
   // The log reaches its row limit: from then on every frame says so.
   lines.clear();
   SampleLog full;
-  full.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  full.Open(true, "run.csv", testing::RecordInto(lines));
   for (int i = 0; i < SampleLog::kMaxRows; ++i) full.AppendRow({});
   ASSERT_TRUE(full.Full());
   expectNotice(full, kStrLogRowLimit);
@@ -443,23 +436,13 @@ TEST(WriteMarkers, AFrameTakesTheWritesThatEnded) {
   EnsureApplication();
   std::vector<std::string> lines;
   std::vector<std::string> gainsLines;
-  struct Lines final : LogFile {
-    explicit Lines(std::vector<std::string>& out) : out_(out) {}
-    bool Write(std::string_view line) override {
-      out_.emplace_back(line);
-      return true;
-    }
-    std::vector<std::string>& out_;
-  };
   LiveViewShared shared;
   SampleHistory history;
   FramePainter painter;
   SampleLog log;
-  log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  log.Open(true, "run.csv", testing::RecordInto(lines));
   WriteTrack writes;
-  writes.Open(
-      true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(gainsLines); },
-      false);
+  writes.Open(true, "run.csv", testing::RecordInto(gainsLines), false);
   GraphSettings settings;
   settings.channelOn.fill(false);
   shared.SetSettings(settings);
@@ -535,20 +518,12 @@ TEST(PlotImageName, PngCompletedUnlessTheNameEndsInIt) {
 // history takes every new row and the log writes it.
 TEST(FrameSteps, APausedPlotKeepsItsSamplesWhileHistoryAndLogGoOn) {
   EnsureApplication();
-  struct Lines final : LogFile {
-    explicit Lines(std::vector<std::string>& out) : out_(out) {}
-    bool Write(std::string_view line) override {
-      out_.emplace_back(line);
-      return true;
-    }
-    std::vector<std::string>& out_;
-  };
   std::vector<std::string> lines;
   LiveViewShared shared;
   SampleHistory history;
   FramePainter painter;
   SampleLog log;
-  log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  log.Open(true, "run.csv", testing::RecordInto(lines));
   shared.SetStatus(PollerStatus::Ok);
   WriteTrack writes;
   FrameContext context{shared, history, painter, log, writes};
