@@ -79,7 +79,8 @@ SampleLogContent ReadSampleLog(std::string_view content) {
     ChannelRow row{};
     for (int channel = 0; channel < kChannelCount; ++channel) {
       if (!ParseWhole(fields[static_cast<std::size_t>(1 + channel)], row[channel])) {
-        result.problem = Problem(i, std::string("not a number in ") + kChannelNames[channel]);
+        result.problem = Problem(
+            i, "not a number in " + std::string(kChannels[static_cast<std::size_t>(channel)].name));
         return result;
       }
     }
