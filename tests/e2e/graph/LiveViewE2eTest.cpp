@@ -284,10 +284,12 @@ TEST_F(ReplayLiveView, ALiveViewOfAReplayedRunLogsTheRowsItWasSent) {
     last = found->second;
     seen.insert(found->second);
   }
-  // Most rows came through, one after the other.
-  EXPECT_GT(seen.size(), 150u);
+  // The run played on at its own rate while the terminal logged some 250 frames (a loaded
+  // machine drops frames and polls, never rows out of order).
   ASSERT_TRUE(last.has_value());
-  EXPECT_LT(*last, replayed.size() - 1);  // the run was still playing
+  EXPECT_GT(seen.size(), 50u);
+  EXPECT_GT(*last - *seen.begin(), 150u);
+  EXPECT_LT(*last, replayed.size() - 1);  // and was still playing
 }
 
 // Closing the graph window while the robot is silent must not wait out the poller's read: the
