@@ -80,6 +80,7 @@ std::string SimUsage() {
       "                   [--hang-up-after BYTES] [--line-fault NAME] [--line-fault-baud RATE]\n"
       "                   [--corrupt PER-MILLION] [--seed N]\n"
       "                   [--fault NAME] [--fault-at N] [--demo-files FOLDER] [--end-with-input]\n"
+      "                   [--replay LOG]\n"
       "       wendrix-sim --write-transfer-program FILE   (the transfer program it starts)\n"
       "       wendrix-sim --version | --help\n"
       "faults:";
@@ -103,6 +104,8 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
       parsed.endWithInput = true;
     } else if (a == "--demo-files" && hasValue) {
       parsed.demoFolder = args[++i];
+    } else if (a == "--replay" && hasValue) {
+      parsed.replayPath = args[++i];
     } else if (a == "--help" || a == "-h") {
       parsed.help = true;
     } else if (const auto range = NumberOptions().find(a);

@@ -453,6 +453,62 @@ Press No to leave them unwritten.</translation>
         <source>変更なし</source>
         <translation>no change</translation>
     </message>
+    <message>
+        <source>ログを開く...</source>
+        <translation>Open Log...</translation>
+    </message>
+    <message>
+        <source>カーソルを消す</source>
+        <translation>Clear Cursors</translation>
+    </message>
+    <message>
+        <source>比較する...</source>
+        <translation>Compare...</translation>
+    </message>
+    <message>
+        <source>%1: %2 行 (%3 s)、書込み %4 回</source>
+        <translation>%1: %2 rows (%3 s), %4 writes</translation>
+    </message>
+    <message>
+        <source>比較: %1 (薄い線)、揃えた位置: %2 / %3</source>
+        <translation>Compared: %1 (light lines), aligned at %2 / %3</translation>
+    </message>
+    <message>
+        <source>違うゲイン: %1</source>
+        <translation>Gains that differ: %1</translation>
+    </message>
+    <message>
+        <source>ゲインはすべて同じ</source>
+        <translation>All gains the same</translation>
+    </message>
+    <message>
+        <source>揃えた位置のゲインが記録にありません</source>
+        <translation>The gains at the aligned point are not in the logs</translation>
+    </message>
+    <message>
+        <source>始まり</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>書込み %1 (%2 s)</source>
+        <translation>Write %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>この記録で揃える位置:</source>
+        <translation>Align this run at:</translation>
+    </message>
+    <message>
+        <source>比べる記録で揃える位置:</source>
+        <translation>Align the compared run at:</translation>
+    </message>
+    <message>
+        <source>ログを開けません。</source>
+        <translation>Cannot open the log.</translation>
+    </message>
+    <message>
+        <source>%1 行目: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>romburn</name>

@@ -16,6 +16,7 @@
 #include "terminal/liveview/AnalysisWindow.h"
 #include "terminal/liveview/FramePainter.h"
 #include "terminal/liveview/PlotReadOut.h"
+#include "terminal/liveview/ReviewWindow.h"
 #include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
@@ -60,6 +61,10 @@ QString Tr(const char* japanese) {
 }
 constexpr int kControlHeightDu = 12;
 
+// The plot's right-click menu: a logged run shown in a review window, and the cursors taken away.
+constexpr const char* kOpenLogText = WENDRIX_TEXT("Kolvasko", "ログを開く...");
+constexpr const char* kClearCursorsText = WENDRIX_TEXT("Kolvasko", "カーソルを消す");
+
 QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(QString("combo%1").arg(id));
@@ -74,6 +79,52 @@ QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
 }
 
 }  // namespace
+
+QString ChannelLabel(int channel) {
+  return Tr(kChannels[static_cast<std::size_t>(channel)].label).trimmed();
+}
+
+ChannelControlSet ChannelControlSet::Make(QWidget* window, const std::function<void()>& changed) {
+  ChannelControlSet set;
+  for (int k = 0; k < kChannelCount; ++k) {
+    const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
+    auto* check = new QCheckBox(Tr(kChannels[static_cast<std::size_t>(k)].label), window);
+    check->setObjectName(QString("check%1").arg(c.checkId));
+    check->setGeometry(kUnits.Rect(c.checkX, c.checkY, c.swatchX - c.checkX, kControlHeightDu));
+    wendrix::FitButtonText(check);
+    check->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(check, &QCheckBox::toggled, window, changed);
+    set.checks[static_cast<std::size_t>(k)] = check;
+
+    auto* swatch = new QLabel(QString::fromUtf8("■"), window);
+    swatch->setObjectName(QString("swatch%1").arg(c.swatchId));
+    swatch->setGeometry(kUnits.Rect(c.swatchX, c.swatchY, 8, kControlHeightDu));
+    const Rgb colour = kChannelColours[static_cast<std::size_t>(k)];
+    QPalette palette = swatch->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
+    swatch->setPalette(palette);
+    set.swatches[static_cast<std::size_t>(k)] = swatch;
+
+    auto* scale = MakeCombo(window, c.comboId, c.comboX, c.comboY, kScaleItems);
+    QObject::connect(scale, &QComboBox::currentIndexChanged, window, changed);
+    set.scales[static_cast<std::size_t>(k)] = scale;
+  }
+  return set;
+}
+
+void ChannelControlSet::Show(const GraphSettings& settings) {
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    checks[k]->setChecked(settings.channelOn[k]);
+    scales[k]->setCurrentIndex(settings.scaleSelection[k]);
+  }
+}
+
+void ChannelControlSet::Read(GraphSettings& settings) const {
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    settings.channelOn[k] = checks[k]->isChecked();
+    settings.scaleSelection[k] = scales[k]->currentIndex();
+  }
+}
 
 PlotView::PlotView(QWidget* parent)
     : QWidget(parent), readOutFont_(QString::fromUtf8("ＭＳ ゴシック")) {
@@ -103,6 +154,52 @@ void PlotView::SetFrame(const PlotFrame& frame) {
 void PlotView::SetFrozen(std::shared_ptr<const SampleHistory> samples) {
   frozen_ = std::move(samples);
   frozenRows_ = highlightRun_ != nullptr ? highlightRun_->Rows() : 0;
+  // The cursors stand on samples of the frozen picture: a new one has other samples.
+  cursors_.Clear();
+  update();
+}
+
+int PlotView::ColumnOfSample(int sample) const {
+  return sample *
+         HorizontalStep(kHorizontalItems[static_cast<std::size_t>(std::clamp(
+             settings_.horizontalSelection, 0, static_cast<int>(kHorizontalItems.size()) - 1))]);
+}
+
+int PlotView::SampleAtColumn(int column) const {
+  return ReadOutAt(column, frozen_ ? *frozen_ : SampleHistory(), settings_).sample;
+}
+
+std::vector<CursorLine> PlotView::CursorLines() const {
+  if (!frozen_ || !cursors_.A()) return {};
+  const auto point = [this](int sample) {
+    CursorPoint p;
+    p.seconds = -sample * kRowSeconds;
+    for (int k = 0; k < kChannelCount; ++k) {
+      p.values[static_cast<std::size_t>(k)] = frozen_->Sample(k, sample);
+    }
+    return p;
+  };
+  std::optional<CursorPoint> b;
+  if (cursors_.B()) b = point(*cursors_.B());
+  return CursorReadOut(point(*cursors_.A()), b, settings_.channelOn);
+}
+
+void PlotView::mousePressEvent(QMouseEvent* event) {
+  if (!frozen_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  pressMoved_ = false;
+  cursors_.Press(event->position().toPoint().x(),
+                 [this](int sample) { return ColumnOfSample(sample); });
+}
+
+void PlotView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!frozen_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  if (!cursors_.Dragging() || !pressMoved_) {
+    cursors_.Click(
+        std::clamp(event->position().toPoint().x(), 0, kPlotWidth - 1),
+        [this](int column) { return SampleAtColumn(column); },
+        [this](int sample) { return ColumnOfSample(sample); });
+  }
+  cursors_.Release();
   update();
 }
 
@@ -120,10 +217,8 @@ void PlotView::PaintHighlight(QPainter& painter) {
   const std::size_t rowsNow = frozen_ ? frozenRows_ : highlightRun_->Rows();
   if (rowsNow == 0) return;
   const int newest = static_cast<int>(rowsNow) - 1;
-  const int step =
-      HorizontalStep(kHorizontalItems[static_cast<std::size_t>(settings_.horizontalSelection)]);
-  const int left = std::max(0, (newest - (highlightFirst_ + highlightRows_ - 1)) * step);
-  const int right = std::min(kPlotWidth - 1, (newest - highlightFirst_) * step);
+  const int left = std::max(0, ColumnOfSample(newest - (highlightFirst_ + highlightRows_ - 1)));
+  const int right = std::min(kPlotWidth - 1, ColumnOfSample(newest - highlightFirst_));
   if (left > right) return;
   painter.fillRect(QRect(left, 0, right - left + 1, kPlotHeight), QColor(255, 190, 0, 56));
   painter.setPen(QColor(200, 140, 0));
@@ -136,6 +231,11 @@ void PlotView::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   painter.drawImage(area.topLeft(), frame_, area);
   if (highlightRun_ != nullptr) PaintHighlight(painter);
+  if (frozen_ && cursors_.A()) {
+    PaintCursors(
+        painter, cursors_, [this](int sample) { return ColumnOfSample(sample); }, CursorLines(),
+        ChannelLabel, readOutFont_);
+  }
   if (frozen_ && pointerColumn_ >= 0) PaintReadOut(painter, pointerColumn_);
 }
 
@@ -151,7 +251,7 @@ void PlotView::PaintReadOut(QPainter& painter, int column) {
   for (const PlotReadOut::Value& value : readOut.values) {
     const auto k = static_cast<std::size_t>(value.channel);
     const Rgb c = kChannelColours[k];
-    lines.push_back({Tr(kChannels[k].label).trimmed() + " " + QString::fromStdString(value.text),
+    lines.push_back({ChannelLabel(value.channel) + " " + QString::fromStdString(value.text),
                      QColor(c.red, c.green, c.blue)});
   }
   const QFontMetrics metrics(readOutFont_);
@@ -187,12 +287,21 @@ void PlotView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* pause = menu.addAction(QString::fromStdString(Text(Paused() ? kStrResume : kStrPause)));
   QAction* save = menu.addAction(QString::fromStdString(Text(kStrSaveImage)));
+  QAction* clear = nullptr;
+  if (cursors_.A()) clear = menu.addAction(Tr(kClearCursorsText));
   QAction* analysis =
       AnalysisAvailable() ? menu.addAction(QString::fromStdString(Text(kStrAnalysis))) : nullptr;
+  menu.addSeparator();
+  QAction* open = menu.addAction(Tr(kOpenLogText));
   const QAction* chosen = menu.exec(event->globalPos());
   if (chosen == pause) emit pauseToggleRequested();
   if (chosen == save) emit saveImageRequested();
+  if (chosen == open) emit openLogRequested();
   if (chosen != nullptr && chosen == analysis) emit analysisRequested();
+  if (chosen != nullptr && chosen == clear) {
+    cursors_.Clear();
+    update();
+  }
 }
 
 void PlotView::keyPressEvent(QKeyEvent* event) {
@@ -206,6 +315,10 @@ void PlotView::keyPressEvent(QKeyEvent* event) {
 void PlotView::mouseMoveEvent(QMouseEvent* event) {
   pointer_ = event->position().toPoint();
   pointerColumn_ = std::clamp(pointer_.x(), 0, kPlotWidth - 1);
+  if (cursors_.Dragging()) {
+    pressMoved_ = true;
+    cursors_.Drag(pointerColumn_, [this](int column) { return SampleAtColumn(column); });
+  }
   if (Paused()) update();
 }
 
@@ -232,29 +345,11 @@ GraphWindow::GraphWindow(QWidget* owner, GraphViewEvents* events)
   connect(plot_, &PlotView::analysisRequested, this, [this] {
     if (events_ != nullptr) events_->AnalysisRequested();
   });
-  for (int k = 0; k < kChannelCount; ++k) {
-    const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
-    auto* check = new QCheckBox(Tr(kChannels[static_cast<std::size_t>(k)].label), this);
-    check->setObjectName(QString("check%1").arg(c.checkId));
-    check->setGeometry(kUnits.Rect(c.checkX, c.checkY, c.swatchX - c.checkX, kControlHeightDu));
-    wendrix::FitButtonText(check);
-    check->setFocusPolicy(Qt::TabFocus);
-    connect(check, &QCheckBox::toggled, this, &GraphWindow::ReportSettings);
-    checks_[static_cast<std::size_t>(k)] = check;
-
-    auto* swatch = new QLabel(QString::fromUtf8("■"), this);
-    swatch->setObjectName(QString("swatch%1").arg(c.swatchId));
-    swatch->setGeometry(kUnits.Rect(c.swatchX, c.swatchY, 8, kControlHeightDu));
-    const Rgb colour = kChannelColours[static_cast<std::size_t>(k)];
-    QPalette palette = swatch->palette();
-    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
-    swatch->setPalette(palette);
-    swatches_[static_cast<std::size_t>(k)] = swatch;
-
-    auto* scale = MakeCombo(this, c.comboId, c.comboX, c.comboY, kScaleItems);
-    connect(scale, &QComboBox::currentIndexChanged, this, &GraphWindow::ReportSettings);
-    scales_[static_cast<std::size_t>(k)] = scale;
-  }
+  connect(plot_, &PlotView::openLogRequested, this, [this] {
+    // The review outlives the live view: the main window owns it.
+    ChooseAndOpenReview(*this, parentWidget());
+  });
+  channels_ = ChannelControlSet::Make(this, [this] { ReportSettings(); });
   auto* horizontalLabel = new QLabel(Tr(WENDRIX_TEXT("Kolvasko", "横軸")), this);
   horizontalLabel->setGeometry(kUnits.Rect(287, 250, 30, kControlHeightDu - 2));
   horizontal_ = MakeCombo(this, 1045, 287, 261, kHorizontalItems);
@@ -265,20 +360,14 @@ GraphWindow::GraphWindow(QWidget* owner, GraphViewEvents* events)
 
 void GraphWindow::ShowSettings(const GraphSettings& settings) {
   showingSettings_ = true;
-  for (std::size_t k = 0; k < kChannelCount; ++k) {
-    checks_[k]->setChecked(settings.channelOn[k]);
-    scales_[k]->setCurrentIndex(settings.scaleSelection[k]);
-  }
+  channels_.Show(settings);
   horizontal_->setCurrentIndex(settings.horizontalSelection);
   showingSettings_ = false;
 }
 
 GraphSettings GraphWindow::ReadSettings() const {
   GraphSettings settings;
-  for (std::size_t k = 0; k < kChannelCount; ++k) {
-    settings.channelOn[k] = checks_[k]->isChecked();
-    settings.scaleSelection[k] = scales_[k]->currentIndex();
-  }
+  channels_.Read(settings);
   settings.horizontalSelection = horizontal_->currentIndex();
   return settings;
 }

@@ -79,7 +79,8 @@ class TraceRuns {
     const auto point = [&](int i) {
       return TracePoint{i * step, PixelRow(now[static_cast<std::size_t>(i)], scale)};
     };
-    if (sameLayout && SameBits(now.subspan(1), std::span(trace.samples).first(now.size() - 1))) {
+    if (sameLayout && points >= 3 &&
+        SameBits(now.subspan(1), std::span(trace.samples).first(now.size() - 1))) {
       ShiftIn(trace, points, step, point);
     } else {
       Rebuild(trace, points, point);
@@ -87,6 +88,37 @@ class TraceRuns {
     trace.samples.assign(now.begin(), now.end());
     trace.scale = scale;
     trace.step = step;
+  }
+
+  // Brings the runs of `channel` up to date with `samples` lying `perColumn` to a column (more
+  // samples than columns): each column's part spans the rows of its own samples and of the next
+  // column's first one, so the trace stays joined and no peak between two columns is lost;
+  // samples that are not numbers are left out. Drawn in the next Fill.
+  void UpdateEnvelope(int channel, std::span<const double> samples, int perColumn, double scale) {
+    Trace& trace = traces_[static_cast<std::size_t>(channel)];
+    trace.on = true;
+    trace.samples.clear();  // the next Update works its runs out afresh
+    trace.step = 0;
+    trace.top.fill(kEmptyTop);
+    trace.bottom.fill(kEmptyBottom);
+    trace.apart.clear();
+    const auto per = static_cast<std::size_t>(perColumn);
+    for (std::size_t x = 0; x < kPlotWidth && x * per < samples.size(); ++x) {
+      const std::span<const double> column =
+          samples.subspan(x * per, std::min(per + 1, samples.size() - x * per));
+      double low = std::numeric_limits<double>::infinity();
+      double high = -low;
+      for (const double value : column) {
+        if (std::isnan(value)) continue;
+        low = std::min(low, value);
+        high = std::max(high, value);
+      }
+      if (low > high) continue;
+      trace.top[x] = NearestRow(PixelRow(high, scale), height_);
+      trace.bottom[x] = NearestRow(PixelRow(low, scale), height_);
+    }
+    trace.extras.clear();
+    ComputeRuns(trace, 0, kPlotWidth - 1, trace.extras);
   }
 
   // Leaves `channel` out of the next Fill.
