@@ -15,24 +15,13 @@
 #include "terminal/liveview/RunReview.h"
 #include "terminal/telemetry/LoggedRun.h"
 #include "terminal/telemetry/SampleLog.h"
+#include "tests/support/FontApplication.h"
 
 namespace {
 
 using namespace kolvasko;
 
 constexpr int kHourRows = 180000;
-
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_review";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    auto* created = new QGuiApplication(argc, argv);
-    wendrix::InstallJapaneseFontSubstitutions();
-    return created;
-  }();
-  return *app;
-}
 
 ChannelRow Row(int i) {
   ChannelRow row{};
@@ -69,7 +58,7 @@ GraphSettings AllChannels() {
 }
 
 void BM_OpenHourLog(benchmark::State& state) {
-  App();
+  wendrix::testing::FontApplication();
   const std::string& path = HourLog();
   for (auto _ : state) {
     LoggedRunFile file = ReadLoggedRun(path, std::nullopt);
@@ -85,7 +74,7 @@ BENCHMARK(BM_OpenHourLog)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A frame while scrolling by a division at a time at zoom level `range(0)` (counted from the
 // widest, the whole run, where nothing scrolls), with a compared run when `range(1)` is 1.
 void BM_ScrollFrame(benchmark::State& state) {
-  App();
+  wendrix::testing::FontApplication();
   RunReview review(HourRun());
   if (state.range(1) == 1) review.Compare(HourRun());
   const int level = static_cast<int>(review.Levels().size()) - 1 - static_cast<int>(state.range(0));

@@ -14,21 +14,10 @@
 #include "terminal/liveview/PlotCursors.h"
 #include "terminal/liveview/RunReview.h"
 #include "terminal/telemetry/SampleHistory.h"
+#include "tests/support/FontApplication.h"
 
 namespace kolvasko {
 namespace {
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "unit_graph_review";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    auto* created = new QGuiApplication(argc, argv);
-    wendrix::InstallJapaneseFontSubstitutions();
-    return created;
-  }();
-  (void)app;
-}
 
 // A run whose channels all move, each its own way, so a row out of place shows in the picture.
 LoggedRun WavyRun(int rows, std::vector<int> writesAt = {}) {
@@ -81,7 +70,7 @@ int LevelOf(const RunReview& review, TraceLayout layout) {
 // At the live plot's steps, the review draws the same picture the live plot drew when the row
 // at column 0 was its newest: the same painter, the same samples, markers and status.
 TEST(RunReview, ShowsWhatTheLivePlotShowedAtItsSteps) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   const LoggedRun run = WavyRun(1500, {700, 1200, 1480});
   RunReview review(run);
   struct Case {
@@ -106,7 +95,7 @@ TEST(RunReview, ShowsWhatTheLivePlotShowedAtItsSteps) {
 // there, scrolling moves by whole rows, the ends hold; at the live steps the pictures are the
 // live plot's.
 TEST(RunReview, ZoomsAndScrollsKeepingTheRowUnderThePointer) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   const LoggedRun run = WavyRun(6000);
   RunReview review(run);
   // 60, 30, 10, 5, 2, 1 pixels a sample, then 2, 5 and 10 samples a column (the whole run).
@@ -159,7 +148,7 @@ TEST(RunReview, ZoomsAndScrollsKeepingTheRowUnderThePointer) {
 // The whole run of an hour fits the plot: each column spans its samples, so a single-sample
 // peak between columns still shows.
 TEST(RunReview, TheWholeRunKeepsASingleSamplePeak) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   LoggedRun run;
   run.rows.assign(180000, ChannelRow{});
   constexpr int kPeakRow = 123457;
@@ -195,7 +184,7 @@ LoggedWrite Write(int count, std::vector<std::pair<std::size_t, std::string>> ch
 // A compared run lies under the run shifted so that the chosen writes meet; the header's gains
 // are those in effect there.
 TEST(RunReview, AlignsTheComparedRunAndNamesTheGainsThatDiffer) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   LoggedRun own = WavyRun(1000);
   own.writes = {Write(0, {}), Write(400, {{0, "2.5"}, {3, "0.7"}})};
   LoggedRun other;
