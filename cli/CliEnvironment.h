@@ -33,6 +33,11 @@ struct CliEnvironment {
   std::function<std::vector<kolvasko::SerialPortDetails>()> listPorts;
   // The error (an errno value) of the first write to `out` that failed; 0 while none has.
   std::function<int()> outError = [] { return 0; };
+  // Whether standard input is a terminal a user answers prompts on.
+  bool inIsTerminal = false;
+  // Waits for the user to press Enter; false when the input ended or the command was
+  // interrupted.
+  std::function<bool()> waitForEnter = [] { return false; };
   // Started afresh by every run.
   RunRecord record = {};
 };

@@ -23,13 +23,16 @@ class CliLinkHost final : public kolvasko::LinkHost {
   std::string SelectedPortName() const override { return port_; }
   void EnableOperationControls(bool) override {}
   void ShowLinkFailure(const kolvasko::LinkFailure& failure) override {
-    if (!env_.interruption.Requested()) Complain(env_, LinkFailureMessage(failure));
+    if (!quiet_ && !env_.interruption.Requested()) Complain(env_, LinkFailureMessage(failure));
   }
+  // Failures tell nothing while set: the attempts of a wait for the robot.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
   void ShowFormValues() override {}
 
  private:
   std::string port_;
   CliEnvironment& env_;
+  bool quiet_ = false;
 };
 
 }  // namespace wendrix::cli

@@ -14,7 +14,8 @@ const std::string& CliText(int id) {
        "  3    link: the port cannot be opened or the board does not answer as it should;\n"
        "       log: no telemetry came at all\n"
        "  4    file: a file (or the output) cannot be read, written or used\n"
-       "  5    verify: what was read back differs from what was written\n"
+       "  5    verify: what was read back differs from what was written (restore, flash\n"
+       "       --keep-gains: the gains read back differ from the backup)\n"
        "  6    log: some ticks brought no telemetry; the file is complete, their rows repeat\n"
        "       the last values\n"
        "  129  hang-up (SIGHUP)   130  interrupted (Ctrl-C, SIGINT)   143  terminated (SIGTERM)\n"
@@ -33,7 +34,8 @@ const std::string& CliText(int id) {
        "cable in again while holding the robot's button, and keep the button pressed until\n"
        "the write ends. Ctrl-C stops after the block in progress."},
       {kCliUnknownCommand,
-       "unknown command '%1' (commands: ports, read, write, diff, log, flash; see --help)"},
+       "unknown command '%1' (commands: ports, read, write, diff, log, flash, backup, restore, "
+       "analyze; see --help)"},
       {kCliPortEmpty, "give a serial device, for example /dev/ttyUSB0"},
       {kCliSecondsInvalid,
        "give a number of seconds above 0 and at most 31536000 (a year), for example 30"},
@@ -144,6 +146,42 @@ const std::string& CliText(int id) {
       {kCliBoardHoldsPart,
        "%1; the board now holds part of a firmware: put it into boot mode again and write the "
        "firmware again"},
+      {kCliHelpBackup,
+       "Read the robot's gains and save them as a parameter file, by default into the backup "
+       "folder named by date and time; print its path"},
+      {kCliHelpRestore,
+       "Write a whole parameter file (a backup) into the robot, read it back and compare key by "
+       "key"},
+      {kCliHelpKeepGains,
+       "Keep the gains: read and back them up first, then after the write (and the robot's "
+       "normal restart) write them back and verify"},
+      {kCliBackupFolderUnknown,
+       "no backup folder: set XDG_DATA_HOME or HOME (APPDATA on Windows), or give -o FILE"},
+      {kCliBackupSaved, "gains saved in %1"},
+      {kCliFileLacksKeys, "%1: a restore needs every key; the file lacks %2"},
+      {kCliRestored, "gains restored and verified"},
+      {kCliRestoreDiffers, "%1: %2 reads back %3, written %4"},
+      {kCliRestoreReadBack, "%1: written, but the robot gave no parameter block when read back"},
+      {kCliKeepGainsNeedsYes,
+       "--keep-gains asks the user twice; without a terminal on stdin give --yes, and the "
+       "command waits for the robot's prompt after the write"},
+      {kCliKeepGainsReadFailed, "%1: the gains could not be read, so the firmware was not written"},
+      {kCliPromptBootMode,
+       "Now put the board into boot mode: power it off and unplug the cable, then plug the cable "
+       "in again while holding the robot's button, and keep it pressed. Press Enter to write the "
+       "firmware."},
+      {kCliPromptRestart,
+       "Now restart the robot normally: power it off, unplug the cable, plug it in again without "
+       "pressing the button. Press Enter to write the gains back."},
+      {kCliWaitingForRobot, "waiting for the robot's prompt on %1 (at most %2 s)"},
+      {kCliRobotNotBack, "%1: the robot did not answer after the write"},
+      {kCliGainsNotRestored, "the gains were not written back; they are kept in %1"},
+      {kCliBackupKept, "the gains are kept in %1"},
+      {kCliHelpAnalyze,
+       "Cut a logged run at its writes into segments and measure each: body angle, its "
+       "rocking, effort, wheel drift, and whether it is better than the segment before"},
+      {kCliRunFile, "%1: %2"},
+      {kCliRunFileLine, "%1: line %2: %3"},
   };
   static const std::string empty;
   const auto it = table.find(id);

@@ -19,9 +19,9 @@ namespace {
 
 using kolvasko::ChannelFlags;
 using kolvasko::kChannelCount;
-using kolvasko::kChannelNames;
+using kolvasko::kChannels;
+using kolvasko::kTickPeriodMs;
 
-constexpr std::int64_t kTickPeriodMs = 20;
 constexpr std::int64_t kProgressEveryMs = 250;         // on a terminal
 constexpr std::int64_t kPlainProgressEveryMs = 10000;  // as lines, elsewhere
 
@@ -57,7 +57,9 @@ class OutputLogFile final : public kolvasko::LogFile {
 
 std::string AllChannelNames() {
   std::string names;
-  for (const char* name : kChannelNames) names.append(names.empty() ? "" : ",").append(name);
+  for (const kolvasko::ChannelSpec& channel : kChannels) {
+    names.append(names.empty() ? "" : ",").append(channel.name);
+  }
   return names;
 }
 
@@ -73,7 +75,7 @@ std::optional<ChannelFlags> ParseChannels(const std::string& list, std::string& 
     const std::string name = list.substr(start, end - start);
     bool found = false;
     for (int k = 0; k < kChannelCount; ++k) {
-      if (name == kChannelNames[static_cast<std::size_t>(k)])
+      if (name == kChannels[static_cast<std::size_t>(k)].name)
         on[static_cast<std::size_t>(k)] = found = true;
     }
     if (!found) {

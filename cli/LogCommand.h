@@ -14,8 +14,8 @@ struct LogRequest {
   std::string route = "usb";     // "usb" or "ir"
 };
 
-// `wendrix log`: polls the robot's telemetry on the 20 ms grid as the live view does and writes
-// the live view's CSV log, one row a tick, until the time is up or Ctrl-C.
+// `wendrix log`: polls the robot's telemetry on the grid of kTickPeriodMs as the live view does and
+// writes the live view's CSV log, one row a tick, until the time is up or Ctrl-C.
 int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvironment& env);
 
 }  // namespace wendrix::cli

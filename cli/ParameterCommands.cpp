@@ -1,13 +1,16 @@
 #include "cli/ParameterCommands.h"
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <utility>
 
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
+#include "cli/FlashCommand.h"
 #include "platform/Files.h"
+#include "terminal/files/GainBackup.h"
 #include "terminal/files/ParameterText.h"
 #include "terminal/link/SerialLink.h"
 #include "terminal/parameters/ParameterFields.h"
@@ -19,14 +22,6 @@ namespace {
 using kolvasko::GainSet;
 using kolvasko::ParameterImage;
 
-// The keys and values of `gains` as the parameter file writes them.
-std::vector<std::pair<std::string, std::string>> KeyValues(const GainSet& gains) {
-  std::vector<std::pair<std::string, std::string>> values;
-  for (const kolvasko::ParameterField& field : kolvasko::kParameterFields)
-    values.emplace_back(field.key, kolvasko::FormatFieldValue(field, gains));
-  return values;
-}
-
 // A value as the parameter file writes it, as a JSON number.
 nlohmann::ordered_json JsonNumber(const std::string& value) {
   return nlohmann::ordered_json::parse(value);
@@ -35,7 +30,9 @@ nlohmann::ordered_json JsonNumber(const std::string& value) {
 // The values as one JSON object.
 nlohmann::ordered_json ValuesJson(const GainSet& gains) {
   nlohmann::ordered_json values = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : KeyValues(gains)) values[key] = JsonNumber(value);
+  const auto keys = kolvasko::ParameterKeys();
+  const auto texts = kolvasko::FormatParameterValues(gains);
+  for (std::size_t i = 0; i < keys.size(); ++i) values[std::string(keys[i])] = JsonNumber(texts[i]);
   return values;
 }
 
@@ -70,6 +67,10 @@ class RobotSession {
         link_(host_, env.opener, env.clock),
         cancel_(env.interruption.OnRequest([this] { link_.CancelReads(); })) {}
 
+  // Failures of Connect tell nothing while set.
+  void SetQuiet(bool quiet) { host_.SetQuiet(quiet); }
+  kolvasko::SerialLink& Link() { return link_; }
+
   // Connects; false (after the link's message) when the port or the board fails.
   bool Connect() {
     link_.TogglePort();
@@ -83,26 +84,29 @@ class RobotSession {
   }
   // Writes `image`; false (after a message) when a step fails.
   bool Write(const ParameterImage& image) {
-    using Step = kolvasko::ImageWriteFailure::Step;
     const auto failure = kolvasko::SendParameterImage(link_, image, [](int) {});
     if (!failure) return true;
-    if (env_.interruption.Requested()) return false;
-    switch (failure->step) {
+    if (!env_.interruption.Requested()) TellWriteFailure(*failure);
+    return false;
+  }
+  // The message for a write that stopped at `failure`.
+  void TellWriteFailure(const kolvasko::ImageWriteFailure& failure) {
+    using Step = kolvasko::ImageWriteFailure::Step;
+    switch (failure.step) {
       case Step::WakeUp:
         Complain(env_, Format(kCliWriteWakeUp, {port_}));
         break;
       case Step::EmptyLine:
-        Complain(env_, Format(kCliWriteEmptyLine, {port_, failure->error}));
+        Complain(env_, Format(kCliWriteEmptyLine, {port_, failure.error}));
         break;
       case Step::Block:
         Complain(env_,
-                 Format(kCliWriteBlock, {port_, std::to_string(failure->block), failure->error}));
+                 Format(kCliWriteBlock, {port_, std::to_string(failure.block), failure.error}));
         break;
       case Step::Closing:
-        Complain(env_, Format(kCliWriteClosing, {port_, failure->error}));
+        Complain(env_, Format(kCliWriteClosing, {port_, failure.error}));
         break;
     }
-    return false;
   }
 
  private:
@@ -218,18 +222,63 @@ std::string HexByte(unsigned value) {
   return text;
 }
 
-}  // namespace
+// How long between two attempts to reach the robot after a firmware write.
+constexpr std::int64_t kWaitAttemptEveryMs = 500;
 
-std::vector<KeyChange> ChangedKeys(const GainSet& before, const GainSet& after) {
-  std::vector<KeyChange> changes;
-  const auto old = KeyValues(before);
-  const auto now = KeyValues(after);
-  for (std::size_t i = 0; i < old.size(); ++i) {
-    if (old[i].second != now[i].second)
-      changes.push_back({old[i].first, old[i].second, now[i].second});
+// Saves `gains` into `output`, or into the backup folder when it is empty; the path, or nothing
+// after a message.
+std::optional<std::string> SaveGains(const GainSet& gains, const std::string& output,
+                                     CliEnvironment& env) {
+  if (!output.empty()) {
+    if (ReplaceFileContent(output, kolvasko::FormatParameterText(gains))) return output;
+    Complain(env, Format(kCliFileCannotWrite, {output}));
+    return std::nullopt;
   }
-  return changes;
+  const std::string folder = kolvasko::GainBackupFolder();
+  if (folder.empty()) {
+    Complain(env, CliText(kCliBackupFolderUnknown));
+    return std::nullopt;
+  }
+  std::optional<std::string> path = kolvasko::SaveGainBackup(gains, folder, std::time(nullptr));
+  if (!path) Complain(env, Format(kCliFileCannotWrite, {folder}));
+  return path;
 }
+
+// Writes `gains` through a connected session, reads them back and compares; the exit status,
+// after the messages and the JSON fields "result" and "differences".
+int RestoreThrough(RobotSession& robot, const std::string& port, const GainSet& gains,
+                   const CommonOptions& options, CliEnvironment& env) {
+  using Result = kolvasko::RestoreOutcome::Result;
+  const std::optional<ParameterImage> image = kolvasko::EncodeParameterImage(gains);
+  const kolvasko::RestoreOutcome outcome = kolvasko::RestoreParameterImage(robot.Link(), *image);
+  env.record.fields["differences"] = ChangesJson(outcome.differences, "written", "read");
+  if (env.interruption.Requested()) {
+    env.record.fields["result"] = "interrupted";
+    return Failed(env, kExitLink, kCliWriteInterrupted);
+  }
+  switch (outcome.result) {
+    case Result::WriteFailed:
+      robot.TellWriteFailure(*outcome.writeFailure);
+      env.record.fields["result"] = "write-failed";
+      return kExitLink;
+    case Result::ReadBackFailed:
+      Complain(env, Format(kCliRestoreReadBack, {port}));
+      env.record.fields["result"] = "read-back-failed";
+      return kExitLink;
+    case Result::Differs:
+      for (const KeyChange& change : outcome.differences)
+        Complain(env, Format(kCliRestoreDiffers, {port, change.key, change.after, change.before}));
+      env.record.fields["result"] = "differs";
+      return kExitVerify;
+    case Result::Restored:
+      break;
+  }
+  env.record.fields["result"] = "restored";
+  Note(env, options, CliText(kCliRestored));
+  return kExitDone;
+}
+
+}  // namespace
 
 std::vector<std::string> OutOfRangeKeys(const GainSet& gains) {
   std::vector<std::string> keys;
@@ -358,6 +407,107 @@ int WriteCommand(const std::string& port, const std::string& file, bool dryRun,
   }
   Note(env, options, CliText(kCliWritten));
   return finish("written", kExitDone);
+}
+
+int BackupCommand(const std::string& port, const std::string& output, const CommonOptions& options,
+                  CliEnvironment& env) {
+  env.record.fields["port"] = port;
+  const std::optional<ParameterImage> image = ReadRobot(port, env);
+  if (!image) return Failed(env, kExitLink);
+  const GainSet gains = kolvasko::DecodeParameterImage(*image);
+  env.record.fields["values"] = ValuesJson(gains);
+  const std::optional<std::string> path = SaveGains(gains, output, env);
+  if (!path) return kExitFile;
+  env.record.fields["file"] = *path;
+  if (!options.json) env.out << *path << '\n';
+  return kExitDone;
+}
+
+int RestoreCommand(const std::string& port, const std::string& file, const CommonOptions& options,
+                   CliEnvironment& env) {
+  env.record.fields["port"] = port;
+  env.record.fields["file"] = file;
+  const std::optional<kolvasko::StrictParameterText> content = ReadParameterFile(file, env);
+  if (!content) return kExitFile;
+  // A restore puts back a whole set: a key left out would keep whatever the robot holds.
+  std::string missing;
+  const auto keys = kolvasko::ParameterKeys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!content->values[i]) missing.append(missing.empty() ? "" : ", ").append(keys[i]);
+  }
+  if (!missing.empty()) {
+    Complain(env, Format(kCliFileLacksKeys, {file, missing}));
+    return kExitFile;
+  }
+  RobotSession robot(port, env);
+  if (!robot.Connect()) return Failed(env, kExitLink);
+  return RestoreThrough(robot, port, content->Over(GainSet{}), options, env);
+}
+
+int KeepGainsFlashCommand(const FlashRequest& request, bool yes, double robotWaitSeconds,
+                          const CommonOptions& options, CliEnvironment& env) {
+  if (!env.inIsTerminal && !yes) {
+    Complain(env, CliText(kCliKeepGainsNeedsYes));
+    return kExitUsage;
+  }
+  const bool ask = env.inIsTerminal && !yes;
+  env.record.fields["port"] = request.port;
+  // 1. The gains as the robot holds them; without them nothing else happens.
+  const std::optional<ParameterImage> image = ReadRobot(request.port, env);
+  if (!image) {
+    if (!env.interruption.Requested())
+      Complain(env, Format(kCliKeepGainsReadFailed, {request.port}));
+    return Failed(env, kExitLink);
+  }
+  const GainSet gains = kolvasko::DecodeParameterImage(*image);
+  env.record.fields["values"] = ValuesJson(gains);
+  // 2. Saved in the backup folder.
+  const std::optional<std::string> backup = SaveGains(gains, "", env);
+  if (!backup) return kExitFile;
+  env.record.fields["backup"] = *backup;
+  Note(env, options, Format(kCliBackupSaved, {*backup}));
+  // 3. The firmware, once the board is in boot mode.
+  if (ask) {
+    env.err << CliText(kCliPromptBootMode) << std::endl;
+    if (!env.waitForEnter()) {
+      Complain(env, Format(kCliGainsNotRestored, {*backup}));
+      return Failed(env, kExitUsage);
+    }
+  }
+  const int flashed = FlashCommand(request, options, env);
+  if (flashed != kExitDone) {
+    Complain(env, Format(kCliGainsNotRestored, {*backup}));
+    return flashed;
+  }
+  // 4. Back into the robot once it runs its new firmware: after the user said so, or as soon
+  // as it answers.
+  RobotSession robot(request.port, env);
+  bool connected = false;
+  if (ask) {
+    env.err << CliText(kCliPromptRestart) << std::endl;
+    connected = env.waitForEnter() && robot.Connect();
+  } else {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", robotWaitSeconds);
+    Note(env, options, Format(kCliWaitingForRobot, {request.port, seconds}));
+    robot.SetQuiet(true);
+    const std::int64_t until =
+        env.clock.NowMs() + static_cast<std::int64_t>(robotWaitSeconds * 1000.0);
+    while (!env.interruption.Requested() && !(connected = robot.Connect()) &&
+           env.clock.NowMs() < until) {
+      env.clock.SleepMs(kWaitAttemptEveryMs);
+    }
+    robot.SetQuiet(false);
+  }
+  if (!connected) {
+    if (!env.interruption.Requested()) Complain(env, Format(kCliRobotNotBack, {request.port}));
+    Complain(env, Format(kCliGainsNotRestored, {*backup}));
+    env.record.fields["result"] = "robot-silent";
+    return Failed(env, kExitLink);
+  }
+  const int restored = RestoreThrough(robot, request.port, gains, options, env);
+  if (restored != kExitDone) Complain(env, Format(kCliBackupKept, {*backup}));
+  return restored;
 }
 
 }  // namespace wendrix::cli

@@ -4,20 +4,13 @@
 #include <vector>
 
 #include "cli/CliEnvironment.h"
-#include "terminal/parameters/GainSet.h"
+#include "cli/FlashCommand.h"
+#include "terminal/files/ParameterText.h"
 
 namespace wendrix::cli {
 
-// One key whose value differs between two sets, as the parameter file writes the values.
-struct KeyChange {
-  std::string key;
-  std::string before;
-  std::string after;
-  bool operator==(const KeyChange&) const = default;
-};
-
-// The keys whose values differ in the parameter file's format, in the file's order.
-std::vector<KeyChange> ChangedKeys(const kolvasko::GainSet& before, const kolvasko::GainSet& after);
+using kolvasko::ChangedKeys;
+using kolvasko::KeyChange;
 
 // The keys of `gains` whose values the robot's parameter block cannot hold.
 std::vector<std::string> OutOfRangeKeys(const kolvasko::GainSet& gains);
@@ -32,5 +25,18 @@ int WriteCommand(const std::string& port, const std::string& file, bool dryRun,
 // `wendrix diff`: one line per key whose value in the file differs from the robot's.
 int DiffCommand(const std::string& port, const std::string& file, const CommonOptions& options,
                 CliEnvironment& env);
+
+// `wendrix backup`: the robot's values saved as a parameter file, into `output` or, when that is
+// empty, into the backup folder under the date and time; the path printed.
+int BackupCommand(const std::string& port, const std::string& output, const CommonOptions& options,
+                  CliEnvironment& env);
+// `wendrix restore`: a whole parameter file written, read back and compared key by key.
+int RestoreCommand(const std::string& port, const std::string& file, const CommonOptions& options,
+                   CliEnvironment& env);
+// `wendrix flash --keep-gains`: the gains backed up first, the flash, then (after the user
+// restarted the robot, or once it answers with `yes` and no terminal) written back and verified.
+// Without prompts it waits at most `robotWaitSeconds` for the robot after the write.
+int KeepGainsFlashCommand(const FlashRequest& request, bool yes, double robotWaitSeconds,
+                          const CommonOptions& options, CliEnvironment& env);
 
 }  // namespace wendrix::cli

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cli/AnalyzeCommand.h"
 #include "cli/CliLinkHost.h"
 #include "cli/CliStrings.h"
 #include "cli/ExitCodes.h"
@@ -19,7 +20,12 @@
 namespace wendrix::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"ports", "read", "write", "diff", "log", "flash"};
+constexpr const char* kCommands[] = {"ports",  "read",  "write",  "diff",
+                                     "log",    "flash", "backup", "restore",
+#ifdef WENDRIX_ANALYSIS
+                                     "analyze"
+#endif
+};
 constexpr double kMaxLogSeconds = 365.0 * 24 * 3600;
 
 int PortsCommand(CliEnvironment& env, const CommonOptions& options) {
@@ -114,6 +120,9 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
   bool dryRun = false;
   LogRequest log;
   FlashRequest flash;
+  bool keepGains = false;
+  bool yes = false;
+  double robotWaitSeconds = 120;
 
   CLI::App* ports = app.add_subcommand("ports", CliText(kCliHelpPorts));
   CLI::App* read = app.add_subcommand(
@@ -147,6 +156,29 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
       ->required();
   flashCommand->add_option("--transfer-program", flash.transferProgram,
                            "Transfer program to load instead of write.mot beside wendrix");
+  flashCommand->add_flag("--keep-gains", keepGains, CliText(kCliHelpKeepGains));
+  flashCommand->add_flag("--yes,-y", yes,
+                         "With --keep-gains: ask nothing; after the write wait for the robot's "
+                         "prompt");
+  flashCommand
+      ->add_option("--robot-wait", robotWaitSeconds,
+                   "With --keep-gains --yes: seconds to wait for the robot after the write")
+      ->check(CLI::Validator(CheckSeconds, "SECONDS"))
+      ->capture_default_str();
+  CLI::App* backup = app.add_subcommand("backup", CliText(kCliHelpBackup));
+  AddPort(*backup, port);
+  backup->add_option("-o,--output", output, "Save into this file instead of the backup folder");
+  CLI::App* restore = app.add_subcommand("restore", CliText(kCliHelpRestore));
+  AddPort(*restore, port);
+  restore->add_option("FILE", file, "Parameter file with every key, such as a backup")->required();
+
+#ifdef WENDRIX_ANALYSIS
+  AnalyzeRequest analyze;
+  CLI::App* analyzeCommand = app.add_subcommand("analyze", CliText(kCliHelpAnalyze));
+  analyzeCommand->add_option("LOG", analyze.log, "CSV log of a run")->required();
+  analyzeCommand->add_option("--gains", analyze.gains,
+                             "Its gains file; else the .gains.csv beside the log, if there is one");
+#endif
 
   // --json is known before the rest is understood, so a usage error is JSON too.
   common.json = std::find(args.begin(), args.end(), "--json") != args.end();
@@ -191,6 +223,16 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
     code = DiffCommand(port, file, common, env);
   } else if (*logCommand) {
     code = LogCommand(log, common, env);
+  } else if (*backup) {
+    code = BackupCommand(port, output, common, env);
+  } else if (*restore) {
+    code = RestoreCommand(port, file, common, env);
+#ifdef WENDRIX_ANALYSIS
+  } else if (*analyzeCommand) {
+    code = AnalyzeCommand(analyze, common, env);
+#endif
+  } else if (keepGains) {
+    code = KeepGainsFlashCommand(flash, yes, robotWaitSeconds, common, env);
   } else {
     code = FlashCommand(flash, common, env);
   }

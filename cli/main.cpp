@@ -5,6 +5,7 @@
 #include <io.h>
 #include <shellapi.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -125,6 +126,13 @@ std::vector<std::string> Arguments(int, char**) {
 }
 
 bool ErrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool InIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
+// A line typed on the console; a Ctrl-C at the prompt ends the line as well.
+bool WaitForEnter() {
+  std::string line;
+  return static_cast<bool>(std::getline(std::cin, line)) && !interruption.Requested();
+}
 
 #else
 
@@ -177,6 +185,25 @@ class SignalWatcher {
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 bool ErrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool InIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+// Reads standard input up to a line end, looking at the interruption between polls so that
+// Ctrl-C ends the wait.
+bool WaitForEnter() {
+  constexpr int kPollMs = 100;
+  for (;;) {
+    if (interruption.Requested()) return false;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, kPollMs);
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;
+    char c = 0;
+    const ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (c == '\n') return !interruption.Requested();
+  }
+}
 
 #endif
 
@@ -205,7 +232,9 @@ int main(int argc, char** argv) {
                                      ErrIsTerminal(),
                                      interruption,
                                      kolvasko::ListSerialPortDetails,
-                                     [&outBuffer] { return outBuffer.Error(); }};
+                                     [&outBuffer] { return outBuffer.Error(); },
+                                     InIsTerminal(),
+                                     WaitForEnter};
     code = wendrix::cli::RunWendrix(Arguments(argc, argv), env);
   }
 #ifdef _WIN32

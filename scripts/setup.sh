@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n fonts-ipafont-gothic xvfb xauth xdotool imagemagick srecord
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libfftw3-dev
   qt6-l10n-tools scdoc file dpkg-dev lintian
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 googletest zip

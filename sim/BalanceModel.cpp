@@ -195,6 +195,8 @@ const TelemetryValues& BalanceModel::Telemetry() const { return state_->telemetr
 
 bool BalanceModel::Fallen() const { return state_->fallen; }
 
+double BalanceModel::Tilt() const { return state_->tilt; }
+
 void BalanceModel::StandUp() {
   State& s = *state_;
   s.tilt = 0;

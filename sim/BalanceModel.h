@@ -50,6 +50,9 @@ class BalanceModel {
   // What the firmware reports, as computed in the last step.
   const TelemetryValues& Telemetry() const;
   bool Fallen() const;
+  // The body's true tilt from upright (rad, positive forward), free of the sensors' noise: what
+  // tests measure the model's own motion by.
+  double Tilt() const;
   // Sets the robot upright and still again, as its owner does after it fell; the wheel positions
   // count from zero again.
   void StandUp();

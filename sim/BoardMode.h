@@ -11,6 +11,12 @@ namespace wendrix::sim {
 // The flash of the board's microcontroller: 56 KiB from address 0.
 inline constexpr std::size_t kFlashSize = 0xE000;
 
+// The parameter block a newly written firmware starts with: the tuning terminal's defaults, the
+// bytes it does not interpret erased.
+inline constexpr std::array<std::uint8_t, 32> kFirmwareDefaultParameters = {
+    0x0a, 0xf0, 0x01, 0x90, 0x08, 0x98, 0x27, 0x10, 0x13, 0x88, 0x00, 0xff, 0x20, 0x05, 0x0a, 0x0f,
+    0x05, 0x0a, 0x0f, 0x19, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
 // The memories of the virtual board that outlive a change of line settings.
 struct BoardMemory {
   // The 32-byte parameter block at address 0 of the robot's memory. It starts differing from

@@ -43,7 +43,7 @@ bool ParseHex(std::string_view text, unsigned long& value) {
 class Firmware final : public BoardMode {
  public:
   Firmware(BoardMemory& memory, const SimOptions& options)
-      : memory_(memory), fault_(options.firmwareFault), telemetry_(memory) {}
+      : memory_(memory), fault_(options.firmwareFault), telemetry_(memory, options.replay) {}
 
   void Receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
                std::vector<std::uint8_t>& answer) override {

@@ -34,7 +34,7 @@ const std::map<std::string, BootFault>& BootFaults() {
       {"boot-no-answer", BootFault::NoAnswer},          {"boot-wrong-sync", BootFault::WrongSync},
       {"boot-wrong-echo", BootFault::WrongEcho},        {"ack-ff", BootFault::AckFF},
       {"flip-read-back", BootFault::FlipReadBack},      {"drop-read-back", BootFault::DropReadBack},
-      {"firmware-running", BootFault::FirmwareRunning},
+      {"firmware-running", BootFault::FirmwareRunning}, {"no-restart", BootFault::NoRestart},
   };
   return table;
 }
@@ -80,6 +80,7 @@ std::string SimUsage() {
       "                   [--hang-up-after BYTES] [--line-fault NAME] [--line-fault-baud RATE]\n"
       "                   [--corrupt PER-MILLION] [--seed N]\n"
       "                   [--fault NAME] [--fault-at N] [--demo-files FOLDER] [--end-with-input]\n"
+      "                   [--replay LOG]\n"
       "       wendrix-sim --write-transfer-program FILE   (the transfer program it starts)\n"
       "       wendrix-sim --version | --help\n"
       "faults:";
@@ -103,6 +104,8 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
       parsed.endWithInput = true;
     } else if (a == "--demo-files" && hasValue) {
       parsed.demoFolder = args[++i];
+    } else if (a == "--replay" && hasValue) {
+      parsed.replayPath = args[++i];
     } else if (a == "--help" || a == "-h") {
       parsed.help = true;
     } else if (const auto range = NumberOptions().find(a);

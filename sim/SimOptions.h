@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ enum class BootFault {
   // The board was not put into boot mode: the robot's firmware answers at every rate, as its
   // own interpreter does, and no boot ROM ever listens.
   FirmwareRunning,
+  // The board is never restarted after a write: it keeps running the transfer program, which
+  // answers nothing the robot's interpreter would.
+  NoRestart,
 };
 
 // Misbehaviours of the serial line itself, whichever of the board's behaviours answers.
@@ -61,6 +65,9 @@ struct SimOptions {
   int lineFaultBaud = 0;
   long corruptPerMillion = 0;  // bytes in a million changed on the line, in both directions
   std::uint64_t seed = 1;      // of the line's random faults
+  // A logged run the board plays back as its telemetry, one row per 20 ms, instead of the
+  // balance model's (null: the model).
+  std::shared_ptr<const std::vector<std::array<float, 9>>> replay = nullptr;
 };
 
 // Parses the options of wendrix-sim; an error text instead when an argument is not understood.
@@ -72,6 +79,8 @@ struct ParsedOptions {
   // Stops when standard input ends: a program that starts the board with a pipe as its input
   // takes it down with itself, however that program ends.
   bool endWithInput = false;
+  // --replay: the CSV log whose rows the board answers telemetry requests with.
+  std::string replayPath;
   bool help = false;  // --help: the usage on standard output
   std::string error;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "sim/BalanceModel.h"
 
@@ -16,6 +17,7 @@ constexpr std::int64_t kWarmUpMs = 3000;
 constexpr std::int64_t kMaxCatchUpMs = 2000;
 constexpr std::uint64_t kNoiseSeed = 0x57656E647269ull;
 
+// Kept apart from the terminal's channel table on purpose: an independent oracle for its tests.
 // Channels of the one-letter requests, in the order of the reply's values.
 struct UsbGroup {
   char tag;
@@ -92,9 +94,51 @@ struct TelemetrySource::Model {
   std::int64_t lastMs = 0;
 };
 
-TelemetrySource::TelemetrySource(const BoardMemory& memory)
-    : model_(std::make_unique<Model>(memory)) {}
+// A logged run played back at the rate it was logged. The row moves on with the time, but only
+// when a request comes that the current row has already answered: the requests of one poll
+// (one per group, or the one channel asked over infrared) all get the same row, so the terminal
+// logs the rows as they were, never one made of two.
+struct TelemetrySource::Playback {
+  static constexpr std::int64_t kRowMs = 20;
+
+  explicit Playback(Replay r) : rows(std::move(r)) {}
+
+  const std::array<float, 9>& ValuesFor(std::span<const std::uint8_t> request, std::int64_t nowMs) {
+    const std::string tag(request.begin(), request.end());
+    if (!started) {
+      started = true;
+      // The first request lies half a row in, so the requests of a poll fall within one row.
+      startMs = nowMs - kRowMs / 2;
+    }
+    const bool answered = std::find(asked.begin(), asked.end(), tag) != asked.end();
+    const auto due = static_cast<std::size_t>((nowMs - startMs) / kRowMs);
+    if (answered && due > row) {
+      row = std::min(due, rows->size() - 1);
+      asked.clear();
+    }
+    asked.push_back(tag);
+    return (*rows)[row];
+  }
+
+  Replay rows;
+  bool started = false;
+  std::int64_t startMs = 0;
+  std::size_t row = 0;
+  std::vector<std::string> asked;  // the requests the current row has answered
+};
+
+TelemetrySource::TelemetrySource(const BoardMemory& memory, Replay replay)
+    : model_(std::make_unique<Model>(memory)),
+      playback_(replay && !replay->empty() ? std::make_unique<Playback>(std::move(replay))
+                                           : nullptr) {}
 TelemetrySource::~TelemetrySource() = default;
+
+const std::array<float, 9>& TelemetrySource::ValuesFor(std::span<const std::uint8_t> tag,
+                                                       std::int64_t nowMs) {
+  if (playback_) return playback_->ValuesFor(tag, nowMs);
+  model_->AdvanceTo(nowMs);
+  return model_->robot.Telemetry();
+}
 
 bool TelemetrySource::Answer(std::span<const std::uint8_t> request, std::int64_t nowMs,
                              std::vector<std::uint8_t>& answer) {
@@ -102,8 +146,7 @@ bool TelemetrySource::Answer(std::span<const std::uint8_t> request, std::int64_t
     const auto group = std::find_if(kUsbGroups.begin(), kUsbGroups.end(),
                                     [&](const UsbGroup& g) { return g.tag == request[0]; });
     if (group == kUsbGroups.end()) return false;
-    model_->AdvanceTo(nowMs);
-    const TelemetryValues& values = model_->robot.Telemetry();
+    const TelemetryValues& values = ValuesFor(request, nowMs);
     answer.push_back(static_cast<std::uint8_t>(group->tag));
     for (std::size_t i = 0; i < group->count; ++i) AppendValue(values[group->channels[i]], answer);
     return true;
@@ -113,10 +156,10 @@ bool TelemetrySource::Answer(std::span<const std::uint8_t> request, std::int64_t
         kInfraredRequests.begin(), kInfraredRequests.end(),
         [&](const InfraredRequest& r) { return r.letter == request[0] && r.digit == request[1]; });
     if (it == kInfraredRequests.end()) return false;
-    model_->AdvanceTo(nowMs);
+    const TelemetryValues& values = ValuesFor(request, nowMs);
     answer.push_back(request[0]);
     answer.push_back(request[1]);
-    AppendValue(model_->robot.Telemetry()[it->channel], answer);
+    AppendValue(values[it->channel], answer);
     return true;
   }
   return false;

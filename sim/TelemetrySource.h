@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -10,10 +11,13 @@
 namespace wendrix::sim {
 
 // The robot's live telemetry: a balance model of the robot driven by the gains in the parameter
-// block, and the answers to the terminal's telemetry requests.
+// block, or a logged run played back, and the answers to the terminal's telemetry requests.
 class TelemetrySource {
  public:
-  explicit TelemetrySource(const BoardMemory& memory);
+  using Replay = std::shared_ptr<const std::vector<std::array<float, 9>>>;
+  // With `replay`, its rows are the telemetry, one per 20 ms from the first request; the last
+  // row stays once the run has been played.
+  explicit TelemetrySource(const BoardMemory& memory, Replay replay = nullptr);
   ~TelemetrySource();
   TelemetrySource(const TelemetrySource&) = delete;
   TelemetrySource& operator=(const TelemetrySource&) = delete;
@@ -26,7 +30,11 @@ class TelemetrySource {
 
  private:
   struct Model;
+  struct Playback;
+  // The values of the telemetry at `nowMs` for the request `tag`.
+  const std::array<float, 9>& ValuesFor(std::span<const std::uint8_t> tag, std::int64_t nowMs);
   std::unique_ptr<Model> model_;
+  std::unique_ptr<Playback> playback_;
 };
 
 }  // namespace wendrix::sim

@@ -11,7 +11,10 @@ using namespace wendrix::boot;
 // The transfer program at 115200 baud: block write (0x55, the address in three bytes low byte
 // first, 128 bytes; acknowledged with 0xAA, refused with 0xFF outside the flash or off a block
 // boundary), read-back of the last block (0x56; two header
-// bytes and the 128 bytes from the flash) and confirm (0x57; answered with 0xAA).
+// bytes and the 128 bytes from the flash) and confirm (0x57; answered with 0xAA). The virtual
+// board has no power switch: once blocks were written, a byte that starts no command is taken
+// as a program talking to the robot after the user restarted the board normally, and the board
+// runs its new firmware from then on, which starts with its default parameters.
 class TransferProgram final : public BoardMode {
  public:
   TransferProgram(BoardMemory& memory, const SimOptions& options)
@@ -19,11 +22,29 @@ class TransferProgram final : public BoardMode {
 
   void Receive(std::span<const std::uint8_t> bytes, std::int64_t,
                std::vector<std::uint8_t>& answer) override {
-    for (const std::uint8_t b : bytes) Step(b, answer);
+    for (const std::uint8_t b : bytes) {
+      if (RestartsOn(b)) {
+        Restart();
+        return;
+      }
+      Step(b, answer);
+    }
   }
 
  private:
   enum class State { Command, Address, Data };
+
+  bool RestartsOn(std::uint8_t b) const {
+    return state_ == State::Command && b != kBlockCommand && b != kReadBackCommand &&
+           b != kConfirmCommand && !memory_.blockWrites.empty() &&
+           options_.bootFault != BootFault::NoRestart;
+  }
+
+  void Restart() {
+    memory_.transferProgramRunning = false;
+    memory_.parameters = kFirmwareDefaultParameters;
+    lastBlock_ = 0;
+  }
 
   void Step(std::uint8_t b, std::vector<std::uint8_t>& answer) {
     switch (state_) {

@@ -19,7 +19,12 @@ BoardMode& VirtualBoard::ModeFor(int baudRate) {
 void VirtualBoard::Receive(int baudRate, std::span<const std::uint8_t> bytes, std::int64_t nowMs,
                            std::vector<std::uint8_t>& answer) {
   std::lock_guard lock(mutex_);
-  ModeFor(baudRate).Receive(bytes, nowMs, answer);
+  BoardMode& mode = ModeFor(baudRate);
+  mode.Receive(bytes, nowMs, answer);
+  // The transfer program gave way to a restarted firmware: the bytes are the firmware's.
+  if (&mode == transferProgram_.get() && !memory_.transferProgramRunning) {
+    firmware_->Receive(bytes, nowMs, answer);
+  }
 }
 
 void VirtualBoard::Idle(int baudRate, std::int64_t nowMs, std::vector<std::uint8_t>& answer) {

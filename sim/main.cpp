@@ -8,12 +8,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "sim/PtyHost.h"
 #include "sim/SimTransferProgram.h"
+#include "terminal/telemetry/LoggedRun.h"
 #include "version/Version.h"
 
 namespace {
@@ -33,6 +36,32 @@ void WaitForEndOfInput() {
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return;
   }
 }
+// The rows of a telemetry log to play back, as the robot sent them (32-bit floats); null, with
+// `problem` naming the line, when the file is no such log.
+std::shared_ptr<const std::vector<std::array<float, 9>>> ReadReplay(const std::string& path,
+                                                                    std::string& problem) {
+  const std::optional<std::string> content = wendrix::ReadWholeFile(path, wendrix::ReadLock::None);
+  if (!content) {
+    problem = "cannot read " + path;
+    return nullptr;
+  }
+  const kolvasko::SampleLogContent log = kolvasko::ReadSampleLog(*content);
+  if (log.problem || log.rows.empty()) {
+    problem =
+        path + ": " +
+        (log.problem ? "line " + std::to_string(log.problem->line) + ": " + log.problem->reason
+                     : std::string("no rows"));
+    return nullptr;
+  }
+  auto rows = std::make_shared<std::vector<std::array<float, 9>>>();
+  rows->reserve(log.rows.size());
+  for (const kolvasko::ChannelRow& row : log.rows) {
+    std::array<float, 9>& values = rows->emplace_back();
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<float>(row[k]);
+  }
+  return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,8 +104,17 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  VirtualBoard board(parsed.options);
-  PtyHost host(board, parsed.options);
+  SimOptions options = parsed.options;
+  if (!parsed.replayPath.empty()) {
+    std::string problem;
+    options.replay = ReadReplay(parsed.replayPath, problem);
+    if (!options.replay) {
+      std::fprintf(stderr, "wendrix-sim: %s\n", problem.c_str());
+      return 1;
+    }
+  }
+  VirtualBoard board(options);
+  PtyHost host(board, options);
   std::string error;
   if (!host.Start(error)) {
     std::fprintf(stderr, "wendrix-sim: %s\n", error.c_str());

@@ -343,6 +343,172 @@ Do you want to replace it?</translation>
         <source>ゲインの行を記録できませんでした</source>
         <translation>Gains rows were not logged</translation>
     </message>
+    <message>
+        <source>ゲインを保ってファームウェアを書き換え...</source>
+        <translation>Update firmware keeping the gains...</translation>
+    </message>
+    <message>
+        <source>ゲインを保ってファームウェアを書き換え</source>
+        <translation>Update firmware keeping the gains</translation>
+    </message>
+    <message>
+        <source>ロボットからゲインを読み込めませんでした。ファームウェアの書き換えは行いません。</source>
+        <translation>The gains could not be read from the robot. The firmware will not be updated.</translation>
+    </message>
+    <message>
+        <source>ゲインのバックアップを保存できませんでした。ファームウェアの書き換えは行いません。</source>
+        <translation>The backup of the gains could not be saved. The firmware will not be updated.</translation>
+    </message>
+    <message>
+        <source>ロボットのゲインを次のファイルに保存しました。OKを押すとファームウェアの書き換えを始めます。</source>
+        <translation>The robot&apos;s gains were saved in the file below. Press OK to start the firmware update.</translation>
+    </message>
+    <message>
+        <source>ファームウェアの書き換えが完了しなかったため、ゲインは書き戻しません。</source>
+        <translation>The firmware update did not complete, so the gains are not written back.</translation>
+    </message>
+    <message>
+        <source>ロボットを通常どおり起動し直してから「はい」を押してください。保存したゲインを書き戻します。
+「いいえ」を押すと書き戻しません。</source>
+        <translation>Restart the robot normally, then press Yes to write the saved gains back.
+Press No to leave them unwritten.</translation>
+    </message>
+    <message>
+        <source>ゲインを書き戻せませんでした。</source>
+        <translation>The gains could not be written back.</translation>
+    </message>
+    <message>
+        <source>書き戻したゲインと読み出したゲインが違います（書込み値 → 読出し値）:</source>
+        <translation>The gains read back differ from those written (written → read):</translation>
+    </message>
+    <message>
+        <source>ゲインを復元しました</source>
+        <translation>The gains were restored</translation>
+    </message>
+    <message>
+        <source>バックアップ: </source>
+        <translation>Backup: </translation>
+    </message>
+    <message>
+        <source>書込み履歴...</source>
+        <translation>Gain history...</translation>
+    </message>
+    <message>
+        <source>書込み履歴</source>
+        <translation>Gain history</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>読込み</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>ライブ調整で書込み</source>
+        <translation>Written in live tuning</translation>
+    </message>
+    <message>
+        <source>この起動のあいだにロボットから読み込んだゲインも書き込んだゲインもまだありません。</source>
+        <translation>No gains have been read from or written to the robot since the start.</translation>
+    </message>
+    <message>
+        <source>解析...</source>
+        <translation>Analysis...</translation>
+    </message>
+    <message>
+        <source>解析</source>
+        <translation>Analysis</translation>
+    </message>
+    <message>
+        <source>区間|開始 s|長さ s|欠測|角度 平均|角度 RMS|角度 p-p|揺れ Hz|揺れ 振幅|出力 RMS|ドリフト L|ドリフト R|判定|変更</source>
+        <translation>Segment|Start s|Length s|No data|Angle mean|Angle RMS|Angle p-p|Rocking Hz|Rocking amp.|Effort RMS|Drift L|Drift R|Verdict|Changes</translation>
+    </message>
+    <message>
+        <source>%1 より良い</source>
+        <translation>better than %1</translation>
+    </message>
+    <message>
+        <source>%1 より悪い</source>
+        <translation>worse than %1</translation>
+    </message>
+    <message>
+        <source>%1 と同じ</source>
+        <translation>same as %1</translation>
+    </message>
+    <message>
+        <source>短すぎる</source>
+        <translation>too short</translation>
+    </message>
+    <message>
+        <source>最初の書込み</source>
+        <translation>first write</translation>
+    </message>
+    <message>
+        <source>変更なし</source>
+        <translation>no change</translation>
+    </message>
+    <message>
+        <source>ログを開く...</source>
+        <translation>Open Log...</translation>
+    </message>
+    <message>
+        <source>カーソルを消す</source>
+        <translation>Clear Cursors</translation>
+    </message>
+    <message>
+        <source>比較する...</source>
+        <translation>Compare...</translation>
+    </message>
+    <message>
+        <source>%1: %2 行 (%3 s)、書込み %4 回</source>
+        <translation>%1: %2 rows (%3 s), %4 writes</translation>
+    </message>
+    <message>
+        <source>比較: %1 (薄い線)、揃えた位置: %2 / %3</source>
+        <translation>Compared: %1 (light lines), aligned at %2 / %3</translation>
+    </message>
+    <message>
+        <source>違うゲイン: %1</source>
+        <translation>Gains that differ: %1</translation>
+    </message>
+    <message>
+        <source>ゲインはすべて同じ</source>
+        <translation>All gains the same</translation>
+    </message>
+    <message>
+        <source>揃えた位置のゲインが記録にありません</source>
+        <translation>The gains at the aligned point are not in the logs</translation>
+    </message>
+    <message>
+        <source>始まり</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>書込み %1 (%2 s)</source>
+        <translation>Write %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>この記録で揃える位置:</source>
+        <translation>Align this run at:</translation>
+    </message>
+    <message>
+        <source>比べる記録で揃える位置:</source>
+        <translation>Align the compared run at:</translation>
+    </message>
+    <message>
+        <source>ログを開けません。</source>
+        <translation>Cannot open the log.</translation>
+    </message>
+    <message>
+        <source>%1 行目: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>romburn</name>
@@ -480,7 +646,7 @@ Put the CPU board into boot mode again, then write the firmware again.</translat
     </message>
     <message>
         <source>CPUボードはブートモードになっていません（ロボットのファームウェアが応答しました）。電源をOFFにして通信ケーブルを取り外し、ロボット本体のボタンを押しながら再び接続してください。</source>
-        <translation>The CPU board is not in boot mode (the robot's firmware answered). Power it off, unplug the cable, and plug it in again while holding the robot's button.</translation>
+        <translation>The CPU board is not in boot mode (the robot&apos;s firmware answered). Power it off, unplug the cable, and plug it in again while holding the robot&apos;s button.</translation>
     </message>
     <message>
         <source>S5/S6 レコードが数えるデータレコードは %1 件ですが、ファイルのデータレコードは %2 件です。レコードが欠けているか重複しています。</source>

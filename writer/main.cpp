@@ -15,6 +15,7 @@
 #include "version/Version.h"
 #include "writer/CommandLine.h"
 #include "writer/DialogProgress.h"
+#include "writer/ExitStatus.h"
 #include "writer/MessageLog.h"
 #include "writer/ProgressDialog.h"
 #include "writer/TerminationSignals.h"
@@ -60,20 +61,20 @@ int main(int argc, char** argv) {
   wendrix::InstallJapaneseFontSubstitutions();
   if (!wendrix::InstallInterfaceLanguage(command.language)) {
     std::fprintf(stderr, "romburn: unknown language %s (ja, en)\n", command.language.c_str());
-    return 2;
+    return kWriterUsage;
   }
   const std::unique_ptr<MessagePresenter> presenter = MakePresenter();
 
   if (!command.hasCom) {
     presenter->Show(nullptr, Text(kNoPortText), MessageIcon::None, {});
-    return 0;
+    return kWriterUsage;
   }
 
   std::atomic<bool> abortRequest{false};
   ProgressDialog dialog(abortRequest);
   const std::optional<std::string> chosen =
       command.firmwarePath ? command.firmwarePath : ChooseFirmwareFile(&dialog);
-  if (!chosen) return 0;
+  if (!chosen) return kWriterAborted;
 
   const WriteJob job{command.portPath,
                      QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath().toStdString(),
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
   wendrix::SystemPortOpener opener;
   wendrix::SteadyClock clock;
   CloseOnTerminationRequests(dialog);
-  RunProgressDialog(dialog, progress, [&] { WriteWorker(job, opener, clock, progress); });
-  return 0;
+  // The dialog may end before the worker (the close box); the outcome is the worker's, which
+  // RunProgressDialog waits for.
+  WriteOutcome outcome = WriteOutcome::CutOff;
+  RunProgressDialog(dialog, progress, [&] { outcome = WriteWorker(job, opener, clock, progress); });
+  return ExitStatusOf(outcome);
 }

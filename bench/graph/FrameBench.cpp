@@ -8,23 +8,12 @@
 #include "look/Fonts.h"
 #include "terminal/liveview/FramePainter.h"
 #include "terminal/telemetry/SampleHistory.h"
+#include "tests/support/FontApplication.h"
 
 namespace {
 
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_graph_frame";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    auto* created = new QGuiApplication(argc, argv);
-    wendrix::InstallJapaneseFontSubstitutions();
-    return created;
-  }();
-  return *app;
-}
-
 void BM_Frame(benchmark::State& state) {
-  App();
+  wendrix::testing::FontApplication();
   using namespace kolvasko;
   SampleHistory history;
   FramePainter painter;
@@ -62,7 +51,7 @@ BENCHMARK(BM_ShiftHistory)->Unit(benchmark::kMicrosecond);
 // The whole background, into an image the painter has not drawn (an image it drew gets back only
 // the rows it was drawn on).
 void BM_DrawGrid(benchmark::State& state) {
-  App();
+  wendrix::testing::FontApplication();
   kolvasko::FramePainter painter;
   QImage other(kolvasko::kPlotWidth, kolvasko::kPlotHeight, kolvasko::kFrameFormat);
   for (auto _ : state) {
@@ -76,7 +65,7 @@ void BM_DrawGrid(benchmark::State& state) {
 BENCHMARK(BM_DrawGrid)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawTraces(benchmark::State& state) {
-  App();
+  wendrix::testing::FontApplication();
   using namespace kolvasko;
   SampleHistory history;
   for (int n = 0; n < SampleHistory::kSamples; ++n) {

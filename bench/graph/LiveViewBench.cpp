@@ -41,6 +41,7 @@
 #include "terminal/link/SerialLink.h"
 #include "terminal/liveview/GraphWindow.h"
 #include "terminal/liveview/LiveView.h"
+#include "terminal/telemetry/TelemetryChannel.h"
 #include "terminal/window/ControlIds.h"
 #include "terminal/window/MainWindow.h"
 
@@ -373,8 +374,8 @@ int main(int argc, char** argv) {
   {
     std::lock_guard lock(ticks.mutex);
     for (std::size_t i = 1; i < ticks.ns.size(); ++i) {
-      jitterMs.push_back(
-          std::abs(static_cast<double>(ticks.ns[i] - ticks.ns[i - 1]) * 1e-6 - 20.0));
+      jitterMs.push_back(std::abs(static_cast<double>(ticks.ns[i] - ticks.ns[i - 1]) * 1e-6 -
+                                  static_cast<double>(kTickPeriodMs)));
     }
   }
   std::sort(jitterMs.begin(), jitterMs.end());
@@ -391,9 +392,9 @@ int main(int argc, char** argv) {
       "  poller %.2f %%, redraw %.2f %%, hand-over %.2f %%, paint %.2f %%, the rest %.2f %%\n",
       share(poller), share(redraw), share(app.handOverSeconds), share(app.paintSeconds),
       share(cpu - poller - redraw - app.handOverSeconds - app.paintSeconds));
-  std::printf("ticks: %zu periods, |period - 20 ms| median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              jitterMs.size(), percentile(0.5), percentile(0.99),
-              jitterMs.empty() ? 0.0 : jitterMs.back());
+  std::printf("ticks: %zu periods, |period - %lld ms| median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              jitterMs.size(), static_cast<long long>(kTickPeriodMs), percentile(0.5),
+              percentile(0.99), jitterMs.empty() ? 0.0 : jitterMs.back());
   std::printf("frames: %.2f per second (%zu CSV rows)\n", static_cast<double>(rows) / wall, rows);
 
   std::filesystem::remove_all(dirTemplate);

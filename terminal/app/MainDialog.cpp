@@ -22,6 +22,7 @@
 #include "platform/Translation.h"
 #include "terminal/commands/TerminalCommands.h"
 #include "terminal/parameters/ParameterFields.h"
+#include "terminal/telemetry/TelemetryChannel.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
 
@@ -91,13 +92,6 @@ constexpr ButtonSpec kButtons[] = {
     {kIdGraphButton, WENDRIX_TEXT("Kolvasko", "グラフ表示"), 10, 235, 49, 15},
     {kIdBrowse, WENDRIX_TEXT("Kolvasko", "参照..."), 291, 257, 28, 15},
 };
-
-const char* const kChannelItems[] = {
-    WENDRIX_TEXT("Kolvasko", "角度"),       WENDRIX_TEXT("Kolvasko", "角速度"),
-    WENDRIX_TEXT("Kolvasko", "角加速度"),   WENDRIX_TEXT("Kolvasko", "右車輪位置"),
-    WENDRIX_TEXT("Kolvasko", "左車輪位置"), WENDRIX_TEXT("Kolvasko", "右車輪速度"),
-    WENDRIX_TEXT("Kolvasko", "左車輪速度"), WENDRIX_TEXT("Kolvasko", "右出力"),
-    WENDRIX_TEXT("Kolvasko", "左出力")};
 
 // A text of the window in the language shown.
 QString Tr(const char* japanese) {
@@ -218,7 +212,9 @@ void MainDialog::BuildControls(QWidget* area) {
   controls_[kIdRouteInfrared] = infrared;
 
   channelCombo_ = Place(new QComboBox(area), kUnits.Rect(163, 233, 59, kComboHeightDu));
-  for (const char* item : kChannelItems) channelCombo_->addItem(Tr(item));
+  for (const int channel : kComboChannels) {
+    channelCombo_->addItem(Tr(kChannels[static_cast<std::size_t>(channel)].comboLabel));
+  }
   channelCombo_->setEnabled(false);
   controls_[kIdChannelCombo] = channelCombo_;
 
@@ -253,6 +249,8 @@ void MainDialog::BuildMenu() {
         {kMenuDefaults, Tr(WENDRIX_TEXT("Kolvasko", "初期値へ戻す"))}}},
       {WENDRIX_TEXT("Kolvasko", "ヘルプ"),
        {{kMenuFirmware, Tr(WENDRIX_TEXT("Kolvasko", "ファームウェアの書き換え"))},
+        // An addition beside "ファームウェアの書き換え", which stays as it is.
+        {kMenuFirmwareKeepGains, QString::fromStdString(Text(kStrFirmwareKeepGains))},
         // The about item that the window's system menu carries on other desktops.
         {kMenuAbout, QString::fromStdString(Text(kStrAbout))}}},
   };
@@ -260,6 +258,7 @@ void MainDialog::BuildMenu() {
   for (const Popup& popup : popups) {
     QMenu* menu = menuBar_->addMenu(Tr(popup.title));
     if (popup.items.front().id == kMenuReadRom) settingsMenu = menu;
+    if (popup.items.front().id == kMenuFirmware) helpMenu_ = menu;
     menu->setFont(DialogFont());  // a popup is a window of its own and inherits no font
     for (const Item& item : popup.items) {
       QAction* action = menu->addAction(item.text);
@@ -273,6 +272,9 @@ void MainDialog::BuildMenu() {
   liveTuning_->setChecked(false);
   liveTuning_->setData(kMenuLiveTuning);
   menuItems_[kMenuLiveTuning] = liveTuning_;
+  QAction* history = settingsMenu->addAction(QString::fromStdString(Text(kStrHistory)));
+  history->setData(kMenuHistory);
+  menuItems_[kMenuHistory] = history;
 }
 
 void MainDialog::Bind(TerminalCommands& commands) {
@@ -285,6 +287,7 @@ void MainDialog::Bind(TerminalCommands& commands) {
   connect(menuBar_, &QMenuBar::triggered, this,
           [c](QAction* action) { c->Command(action->data().toInt()); });
   connect(liveTuning_, &QAction::toggled, this, [c](bool on) { c->LiveTuningToggled(on); });
+  connect(helpMenu_, &QMenu::aboutToShow, this, [c] { c->HelpMenuAboutToShow(); });
   portCombo_->aboutToDropDown = [c] { c->PortListDropDown(); };
   for (const int id : kEditIds) {
     connect(static_cast<QLineEdit*>(controls_[id]), &QLineEdit::textEdited, this,

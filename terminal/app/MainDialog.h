@@ -10,6 +10,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class QProgressBar;
 
@@ -68,6 +69,7 @@ class MainDialog final : public QDialog, public FormControls {
   QMenuBar* menuBar_ = nullptr;
   QMap<int, QWidget*> controls_;
   QMap<int, QAction*> menuItems_;
+  QMenu* helpMenu_ = nullptr;
   QAction* liveTuning_ = nullptr;  // the 設定 menu's "ライブ調整"
   // Set while the stored values are being shown: the boxes and radios the terminal sets itself
   // are no user's change.

@@ -1,8 +1,15 @@
 #include "terminal/app/QtUiServices.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "look/Icons.h"
 #include "terminal/text/TerminalStrings.h"
@@ -63,6 +70,41 @@ std::optional<std::string> QtUiServices::ChooseFile(const FileDialogRequest& req
       return path;
     }
   }
+}
+
+std::optional<std::size_t> QtUiServices::ChooseRow(
+    const std::string& title, const std::vector<std::string>& headers,
+    const std::vector<std::vector<std::string>>& rows) {
+  QDialog dialog(owner_);
+  dialog.setWindowTitle(QString::fromStdString(title));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new QTreeWidget(&dialog);
+  list->setObjectName("rows");
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  QStringList labels;
+  for (const std::string& header : headers) labels << QString::fromStdString(header);
+  list->setHeaderLabels(labels);
+  for (const std::vector<std::string>& row : rows) {
+    QStringList cells;
+    for (const std::string& cell : row) cells << QString::fromStdString(cell);
+    list->addTopLevelItem(new QTreeWidgetItem(cells));
+  }
+  for (int column = 0; column < list->columnCount(); ++column) list->resizeColumnToContents(column);
+  // The newest set is the one most often wanted back.
+  if (list->topLevelItemCount() > 0) {
+    list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+  }
+  list->setMinimumWidth(std::min(1000, list->header()->length() + 24));
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  if (dialog.exec() != QDialog::Accepted || list->currentItem() == nullptr) return std::nullopt;
+  return static_cast<std::size_t>(list->indexOfTopLevelItem(list->currentItem()));
 }
 
 }  // namespace kolvasko

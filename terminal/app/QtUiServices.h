@@ -15,6 +15,10 @@ class QtUiServices final : public UiServices {
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   bool AskYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+  // A dialog with the rows in a list, the newest chosen, and OK and Cancel.
+  std::optional<std::size_t> ChooseRow(const std::string& title,
+                                       const std::vector<std::string>& headers,
+                                       const std::vector<std::vector<std::string>>& rows) override;
 
  private:
   QWidget* owner_;

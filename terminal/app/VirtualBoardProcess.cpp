@@ -27,9 +27,10 @@ bool VirtualBoardProcess::ReadLine(std::string& line) {
 }
 
 bool VirtualBoardProcess::Start(const QString& program, const QString& demoFolder,
-                                std::string& error) {
+                                std::string& error, const QString& replayLog) {
   QStringList arguments = {"--end-with-input"};
   if (!demoFolder.isEmpty()) arguments << "--demo-files" << demoFolder;
+  if (!replayLog.isEmpty()) arguments << "--replay" << replayLog;
   // What the board says on its error output goes straight to the terminal's.
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start(program, arguments);

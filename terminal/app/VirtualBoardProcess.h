@@ -20,7 +20,9 @@ class VirtualBoardProcess {
   // Starts `program` (no shell) and waits until it has printed its device path. With a
   // `demoFolder`, the board first writes the files of a romburn demo there. False, with `error`,
   // when the program cannot be started, or ends or falls silent before it has told its device.
-  bool Start(const QString& program, const QString& demoFolder, std::string& error);
+  // With a `replayLog`, the board answers telemetry requests with that log's rows.
+  bool Start(const QString& program, const QString& demoFolder, std::string& error,
+             const QString& replayLog = QString());
 
   const std::string& DevicePath() const { return devicePath_; }
   // The demo's files; empty without a demo folder.

@@ -3,10 +3,13 @@
 //                (Linux only: the board runs on a pseudo-terminal)
 //   --port PATH  add a device path to the head of the port list (repeatable)
 //   --lang LANG  the interface language: ja (the default) or en; passed on to romburn
+//   --open LOG   show a logged run (a CSV log) in a review window beside the main window
+//   --replay LOG with --sim: the virtual board answers telemetry requests with the log's rows
 //   --version    print the version and end
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include "terminal/app/ViewLog.h"
 #include "terminal/app/VirtualBoardProcess.h"
 #include "terminal/commands/FirmwareLaunch.h"
+#include "terminal/liveview/ReviewWindow.h"
 #include "version/Version.h"
 
 namespace {
@@ -34,6 +38,8 @@ std::string Environment(const char* name) {
 struct Arguments {
   bool sim = false;
   std::vector<std::string> ports;
+  QString open;
+  QString replay;
   std::string language = "ja";
   std::string error;
 };
@@ -43,6 +49,10 @@ Arguments ParseArguments(const QStringList& args) {
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (args[i] == "--sim") {
       parsed.sim = true;
+    } else if (args[i] == "--open" && i + 1 < args.size()) {
+      parsed.open = args[++i];
+    } else if (args[i] == "--replay" && i + 1 < args.size()) {
+      parsed.replay = args[++i];
     } else if (args[i] == "--port" && i + 1 < args.size()) {
       parsed.ports.push_back(args[++i].toStdString());
     } else if (args[i] == "--lang" && i + 1 < args.size() &&
@@ -52,6 +62,9 @@ Arguments ParseArguments(const QStringList& args) {
       parsed.error = "unknown or incomplete option: " + args[i].toStdString();
       break;
     }
+  }
+  if (parsed.error.empty() && !parsed.replay.isEmpty() && !parsed.sim) {
+    parsed.error = "--replay needs --sim";
   }
   return parsed;
 }
@@ -81,7 +94,8 @@ int main(int argc, char** argv) {
   if (!args.error.empty()) {
     std::fprintf(
         stderr,
-        "%s\nusage: Kolvasko [--sim] [--port PATH]... [--lang ja|en]\n       Kolvasko --version\n",
+        "%s\nusage: Kolvasko [--sim [--replay LOG]] [--port PATH]... [--open LOG] [--lang ja|en]\n"
+        "       Kolvasko --version\n",
         args.error.c_str());
     return 2;
   }
@@ -121,7 +135,8 @@ int main(int argc, char** argv) {
   if (args.sim) {
     std::string error;
     const QString program = QDir(ProgramFolder()).filePath("wendrix-sim");
-    if (!board.Start(program, demoFolder.isValid() ? demoFolder.path() : QString(), error)) {
+    if (!board.Start(program, demoFolder.isValid() ? demoFolder.path() : QString(), error,
+                     args.replay)) {
       std::fprintf(stderr, "Kolvasko: virtual board: %s\n", error.c_str());
       return 1;
     }
@@ -143,5 +158,16 @@ int main(int argc, char** argv) {
   terminal.Initialize();
   if (!viewLog.empty()) kolvasko::ReportToViewLog(terminal.Dialog(), viewLog);
   terminal.Dialog().show();
+  if (!args.open.isEmpty()) {
+    QString problem;
+    kolvasko::ReviewWindow* review =
+        kolvasko::OpenReviewWindow(&terminal.Dialog(), args.open.toStdString(), problem);
+    if (review != nullptr) {
+      review->show();
+    } else {
+      std::fprintf(stderr, "Kolvasko: %s\n", problem.toStdString().c_str());
+      QMessageBox::warning(&terminal.Dialog(), "Kolvasko", problem);
+    }
+  }
   return terminal.Dialog().exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kolvasko {
@@ -23,5 +24,12 @@ inline constexpr const char* kWriterProgram = "romburn" WENDRIX_EXECUTABLE_SUFFI
 // passes it on ("--lang").
 void LaunchFirmwareWriter(MainWindow& window, const std::string& programDir,
                           const VirtualBoardPort& virtualBoard = {});
+
+// Starts romburn as LaunchFirmwareWriter does, for `port`, and waits for it to end while the
+// terminal's events go on (its windows stay drawn; the caller has switched the operation
+// controls off). Its exit status, or nothing when it could not be started or did not exit
+// normally.
+std::optional<int> RunFirmwareWriter(const std::string& programDir, const std::string& port,
+                                     const VirtualBoardPort& virtualBoard = {});
 
 }  // namespace kolvasko

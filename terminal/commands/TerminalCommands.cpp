@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "terminal/commands/FirmwareLaunch.h"
+#include "terminal/commands/KeepGainsUpdate.h"
 #include "terminal/files/ParameterFile.h"
 #include "terminal/link/SerialLink.h"
 #include "terminal/parameters/GainForm.h"
@@ -59,6 +60,14 @@ void TerminalCommands::Command(int id) {
     case kMenuFirmware:
       LaunchFirmwareWriter(window_, programDir_, virtualBoard_);
       break;
+    case kMenuFirmwareKeepGains:
+      UpdateFirmwareKeepingGains(window_, link_, backupFolder_, [this](const std::string& port) {
+        return RunFirmwareWriter(programDir_, port, virtualBoard_);
+      });
+      break;
+    case kMenuHistory:
+      ChooseFromGainHistory(window_);
+      break;
     case kMenuAbout:
       window_.Ui().ShowMessage(wendrix::VersionLine("Kolvasko"), Text(kStrAboutCaption),
                                MessageIcon::Information);
@@ -90,6 +99,15 @@ std::vector<std::string> TerminalCommands::RefreshPortList() {
   std::vector<std::string> names = listPorts_();
   window_.Form().SetPortEntries(names);
   return names;
+}
+
+void TerminalCommands::HelpMenuAboutToShow() {
+  // The port the combo shows now, as the stored values would take it.
+  StoredValues shown;
+  window_.Form().ReadControls(shown);
+  const bool portShown = shown.portIndex >= 0 || !shown.typedPort.empty();
+  window_.Form().SetControlEnabled(kMenuFirmwareKeepGains,
+                                   portShown && window_.OperationControlsOn());
 }
 
 void TerminalCommands::UserEdited() { window_.SetModified(1); }

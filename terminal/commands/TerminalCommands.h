@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "terminal/commands/FirmwareLaunch.h"
+#include "terminal/files/GainBackup.h"
 #include "terminal/link/PortDiscovery.h"
 #include "terminal/liveview/LiveViewControl.h"
 
@@ -17,12 +18,14 @@ class SerialLink;
 class TerminalCommands {
  public:
   TerminalCommands(MainWindow& window, SerialLink& link, PortListSource listPorts,
-                   std::string programDir, VirtualBoardPort virtualBoard = {})
+                   std::string programDir, VirtualBoardPort virtualBoard = {},
+                   std::string backupFolder = GainBackupFolder())
       : window_(window),
         link_(link),
         listPorts_(std::move(listPorts)),
         programDir_(std::move(programDir)),
-        virtualBoard_(std::move(virtualBoard)) {}
+        virtualBoard_(std::move(virtualBoard)),
+        backupFolder_(std::move(backupFolder)) {}
 
   void SetLiveView(LiveViewControl* liveView) { liveView_ = liveView; }
 
@@ -33,6 +36,9 @@ class TerminalCommands {
   // The port combo's list is about to drop down: the list is read again, and the port the
   // combo shows stays shown.
   void PortListDropDown();
+  // The ヘルプ menu is about to open: the update that keeps the gains is offered when a port is
+  // chosen and no operation runs.
+  void HelpMenuAboutToShow();
   // The user changed an edit's text or the channel combo's selection.
   void UserEdited();
   // The user checked kIdRouteUsb (index 0) or kIdRouteInfrared (index 1), by any means (pointer,
@@ -57,6 +63,7 @@ class TerminalCommands {
   PortListSource listPorts_;
   std::string programDir_;
   VirtualBoardPort virtualBoard_;
+  std::string backupFolder_;  // where the update that keeps the gains saves them
   LiveViewControl* liveView_ = nullptr;
 };
 

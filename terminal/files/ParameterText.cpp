@@ -200,6 +200,17 @@ std::array<std::string, kParameterFieldCount> FormatParameterValues(const GainSe
   return values;
 }
 
+std::vector<KeyChange> ChangedKeys(const GainSet& before, const GainSet& after) {
+  const auto keys = ParameterKeys();
+  const auto old = FormatParameterValues(before);
+  const auto now = FormatParameterValues(after);
+  std::vector<KeyChange> changes;
+  for (std::size_t i = 0; i < kParameterFieldCount; ++i) {
+    if (old[i] != now[i]) changes.push_back({std::string(keys[i]), old[i], now[i]});
+  }
+  return changes;
+}
+
 std::string FormatParameterText(const GainSet& gains) {
   std::string text;
   for (const ParameterField& field : kParameterFields) {

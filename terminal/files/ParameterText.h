@@ -23,6 +23,17 @@ std::string FormatFieldValue(const ParameterField& field, const GainSet& gains);
 // the same order.
 std::array<std::string_view, kParameterFieldCount> ParameterKeys();
 std::array<std::string, kParameterFieldCount> FormatParameterValues(const GainSet& gains);
+// One key whose value differs between two sets, as the parameter file writes the values.
+struct KeyChange {
+  std::string key;
+  std::string before;
+  std::string after;
+  bool operator==(const KeyChange&) const = default;
+};
+
+// The keys whose values differ in the parameter file's format, in the file's order.
+std::vector<KeyChange> ChangedKeys(const GainSet& before, const GainSet& after);
+
 // The lines of a parameter file, one per field, each ended by CR LF.
 std::string FormatParameterText(const GainSet& gains);
 

@@ -99,14 +99,20 @@ void FramePainter::SwapImage(QImage& other) {
 
 void FramePainter::DrawWriteMarkers(const std::vector<int>& samples,
                                     const GraphSettings& settings) {
+  const int step = SampleStep(settings);
+  std::vector<int> columns;
+  columns.reserve(samples.size());
+  for (const int sample : samples) columns.push_back(sample * step);
+  DrawWriteMarkerColumns(columns);
+}
+
+void FramePainter::DrawWriteMarkerColumns(const std::vector<int>& columns) {
   constexpr int kDash = 6;
   constexpr int kGap = 4;
   const QRgb colour =
       qRgb(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
-  const int step = SampleStep(settings);
-  for (const int sample : samples) {
-    const int x = sample * step;
-    if (x >= kPlotWidth) continue;
+  for (const int x : columns) {
+    if (x < 0 || x >= kPlotWidth) continue;
     for (int top = 0; top < kPlotHeight; top += kDash + kGap) {
       FillColumn(image_.bits(), image_.bytesPerLine(), kPlotHeight, x, top, top + kDash - 1,
                  colour);
@@ -117,25 +123,60 @@ void FramePainter::DrawWriteMarkers(const std::vector<int>& samples,
 
 void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings& settings,
                               const std::string& status, const std::string& notice) {
-  const int step = SampleStep(settings);
-  const int points = kPlotWidth / step;
-  std::array<QRgb, kChannelCount> colours{};
+  ChannelSamples samples;
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    const auto k = static_cast<std::size_t>(channel);
-    const Rgb colour = kChannelColours[k];
-    colours[k] = qRgb(colour.red, colour.green, colour.blue);
-    if (!settings.channelOn[k]) {
-      runs_->Skip(channel);
-      continue;
-    }
-    const double scale = ScaleFactor(kScaleItems[static_cast<std::size_t>(
-        std::clamp(settings.scaleSelection[k], 0, static_cast<int>(kScaleItems.size()) - 1))]);
-    runs_->Update(channel, history.Samples(channel), points, scale, step);
+    samples[static_cast<std::size_t>(channel)] = history.Samples(channel);
+  }
+  UpdateRuns(*runs_, samples, {SampleStep(settings), 1}, settings);
+  std::array<QRgb, kChannelCount> colours{};
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    colours[k] = qRgb(kChannelColours[k].red, kChannelColours[k].green, kChannelColours[k].blue);
   }
   const PlotRows traced = runs_->Fill(image_, kDrawOrder, colours);
   QString text = QString::fromUtf8("[" + status + "]");
   if (!notice.empty()) text += QString::fromUtf8("  " + notice);
   MarkInked(traced.With(status_->Draw(image_, text)));
+}
+
+void FramePainter::DrawTraces(const ChannelSamples& samples, TraceLayout layout,
+                              const GraphSettings& settings, const std::string& status,
+                              const ChannelSamples* overlay) {
+  std::array<QRgb, kChannelCount> colours{};
+  std::array<QRgb, kChannelCount> tints{};
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    const Rgb c = kChannelColours[k];
+    colours[k] = qRgb(c.red, c.green, c.blue);
+    // Half way to white: the same hue, clearly behind the run under review.
+    tints[k] = qRgb((c.red + 255) / 2, (c.green + 255) / 2, (c.blue + 255) / 2);
+  }
+  PlotRows traced = PlotRows::None();
+  if (overlay != nullptr) {
+    if (!overlayRuns_) overlayRuns_ = std::make_unique<TraceRuns>(kPlotHeight);
+    UpdateRuns(*overlayRuns_, *overlay, layout, settings);
+    traced = overlayRuns_->Fill(image_, kDrawOrder, tints);
+  }
+  UpdateRuns(*runs_, samples, layout, settings);
+  traced = traced.With(runs_->Fill(image_, kDrawOrder, colours));
+  MarkInked(traced.With(status_->Draw(image_, QString::fromUtf8("[" + status + "]"))));
+}
+
+void FramePainter::UpdateRuns(TraceRuns& runs, const ChannelSamples& samples, TraceLayout layout,
+                              const GraphSettings& settings) {
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    const auto k = static_cast<std::size_t>(channel);
+    if (!settings.channelOn[k]) {
+      runs.Skip(channel);
+      continue;
+    }
+    const double scale = ScaleFactor(kScaleItems[static_cast<std::size_t>(
+        std::clamp(settings.scaleSelection[k], 0, static_cast<int>(kScaleItems.size()) - 1))]);
+    if (layout.perColumn > 1) {
+      runs.UpdateEnvelope(channel, samples[k], layout.perColumn, scale);
+    } else {
+      const int points = std::min(kPlotWidth / layout.step, static_cast<int>(samples[k].size()));
+      runs.Update(channel, samples[k], points, scale, layout.step);
+    }
+  }
 }
 
 }  // namespace kolvasko

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ inline constexpr Rgb kWriteMarkerColour = {128, 128, 0};
 class TraceRuns;
 class StatusLine;
 
+// How a stretch of samples lies across the plot's columns: `step` pixels apart, the newest at
+// column 0 as in the live plot, or with `perColumn` > 1 that many samples to each column.
+struct TraceLayout {
+  int step = 1;
+  int perColumn = 1;
+
+  bool operator==(const TraceLayout&) const = default;
+};
+
+// Each channel's samples, the newest (the one at column 0) first.
+using ChannelSamples = std::array<std::span<const double>, kChannelCount>;
+
 // Draws the plot's frames into an off-screen 600 × 360 image: the grid with its axes, the traces
 // of the channels that are on and the status text.
 class FramePainter {
@@ -31,10 +44,17 @@ class FramePainter {
   // A dashed vertical line in the marker colour at each of the samples (0 the newest), where
   // the traces' points of those samples lie.
   void DrawWriteMarkers(const std::vector<int>& samples, const GraphSettings& settings);
+  // The same markers at plot columns.
+  void DrawWriteMarkerColumns(const std::vector<int>& columns);
   // The traces of the channels that are on, in drawing order, then "[status]" at (10, 20),
   // followed on the same line by `notice` when it is not empty.
   void DrawTraces(const SampleHistory& history, const GraphSettings& settings,
                   const std::string& status, const std::string& notice = {});
+  // The same for any stretch of samples laid out by `layout` (a logged run under review), the
+  // scales and channels from `settings`; with `overlay`, a second run's samples go under the
+  // traces in lighter tints of the same colours.
+  void DrawTraces(const ChannelSamples& samples, TraceLayout layout, const GraphSettings& settings,
+                  const std::string& status, const ChannelSamples* overlay = nullptr);
 
   const QImage& Image() const { return image_; }
   // The rows where the image differs from the plain background; all of them when that is not
@@ -66,7 +86,11 @@ class FramePainter {
   std::vector<QRgb> backgroundRows_;                   // the distinct rows, one after the other
   std::array<std::size_t, kPlotHeight> rowOffsets_{};  // where each row's pixels begin in them
   std::unique_ptr<StatusLine> status_;
-  std::unique_ptr<TraceRuns> runs_;  // kept from frame to frame, so no frame allocates them
+  std::unique_ptr<TraceRuns> runs_;         // kept from frame to frame, so no frame allocates them
+  std::unique_ptr<TraceRuns> overlayRuns_;  // a compared run's, made at its first frame
+  // Brings `runs` up to date with `samples` for the channels that are on.
+  static void UpdateRuns(TraceRuns& runs, const ChannelSamples& samples, TraceLayout layout,
+                         const GraphSettings& settings);
 };
 
 }  // namespace kolvasko

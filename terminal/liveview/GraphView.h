@@ -5,6 +5,7 @@
 
 #include "terminal/liveview/LiveViewShared.h"
 #include "terminal/liveview/PlotFrame.h"
+#include "terminal/telemetry/RunRecorder.h"
 #include "terminal/telemetry/SampleHistory.h"
 
 class QWidget;
@@ -21,6 +22,7 @@ class GraphViewEvents {
   virtual void CloseRequested() = 0;        // the close box or Escape
   virtual void PauseToggleRequested() = 0;  // Space or the plot's menu
   virtual void SaveImageRequested() = 0;    // the plot's menu "画像を保存..."
+  virtual void AnalysisRequested() = 0;     // the plot's menu "解析..."
   // The window is gone without Close (with its owner, when the terminal ends).
   virtual void WindowGone() = 0;
 };
@@ -39,6 +41,9 @@ class GraphView {
   virtual void ShowFrame(const PlotFrame& frame) = 0;
   // Paused with the samples of the frozen picture, or running (null).
   virtual void SetFrozen(std::shared_ptr<const SampleHistory> samples) = 0;
+  // Opens (or raises) the analysis window of `run`, the live view's rows so far; a segment
+  // selected there is marked on the plot.
+  virtual void ShowAnalysis(const RunRecorder& run) = 0;
   // The picture the plot shows now.
   virtual QImage ShownImage() const = 0;
   // Hides the window and deletes it once its own event handlers have returned; it tells the

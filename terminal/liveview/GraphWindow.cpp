@@ -7,13 +7,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 #include <vector>
 
 #include "look/DialogUnits.h"
 #include "look/Fonts.h"
 #include "platform/Translation.h"
+#include "terminal/liveview/AnalysisWindow.h"
 #include "terminal/liveview/FramePainter.h"
 #include "terminal/liveview/PlotReadOut.h"
+#include "terminal/liveview/ReviewWindow.h"
 #include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
@@ -23,9 +26,9 @@ namespace {
 // The controls' layout is given in dialog units.
 constexpr wendrix::DialogUnits kUnits;
 
+// Where a channel's controls stand, in dialog units, and their control ids.
 struct ChannelControls {
   int checkId;
-  const char* label;
   int checkX, checkY;
   int swatchId;
   int swatchX, swatchY;
@@ -35,16 +38,20 @@ struct ChannelControls {
 
 // Per channel, in channel order: check box, swatch "■" and scale combo box.
 constexpr std::array<ChannelControls, kChannelCount> kControls = {{
-    {1030, WENDRIX_TEXT("Kolvasko", "角度"), 7, 248, 1026, 53, 248, 1036, 7, 259},
-    {1009, WENDRIX_TEXT("Kolvasko", "角速度 "), 63, 248, 1027, 108, 248, 1037, 63, 259},
-    {1008, WENDRIX_TEXT("Kolvasko", "角加速度"), 118, 248, 1028, 163, 248, 1038, 118, 259},
-    {1031, WENDRIX_TEXT("Kolvasko", "左車輪位置"), 7, 284, 1046, 53, 285, 1040, 7, 296},
-    {1029, WENDRIX_TEXT("Kolvasko", "右車輪位置"), 63, 284, 1047, 108, 285, 1039, 63, 296},
-    {1032, WENDRIX_TEXT("Kolvasko", "左車輪速度"), 118, 284, 1048, 163, 285, 1042, 118, 296},
-    {1033, WENDRIX_TEXT("Kolvasko", "右車輪速度"), 174, 284, 1049, 221, 285, 1041, 174, 296},
-    {1034, WENDRIX_TEXT("Kolvasko", "左車輪出力"), 230, 284, 1050, 276, 285, 1044, 230, 296},
-    {1035, WENDRIX_TEXT("Kolvasko", "右車輪出力"), 286, 284, 1051, 331, 285, 1043, 286, 296},
+    {1030, 7, 248, 1026, 53, 248, 1036, 7, 259},
+    {1009, 63, 248, 1027, 108, 248, 1037, 63, 259},
+    {1008, 118, 248, 1028, 163, 248, 1038, 118, 259},
+    {1031, 7, 284, 1046, 53, 285, 1040, 7, 296},
+    {1029, 63, 284, 1047, 108, 285, 1039, 63, 296},
+    {1032, 118, 284, 1048, 163, 285, 1042, 118, 296},
+    {1033, 174, 284, 1049, 221, 285, 1041, 174, 296},
+    {1034, 230, 284, 1050, 276, 285, 1044, 230, 296},
+    {1035, 286, 284, 1051, 331, 285, 1043, 286, 296},
 }};
+// A channel added to the table needs a place here: a row left out would be all zeros.
+static_assert(std::ranges::none_of(kControls,
+                                   [](const ChannelControls& c) { return c.checkId == 0; }),
+              "every telemetry channel needs its controls' place");
 
 constexpr int kComboWidthDu = 35;
 
@@ -53,6 +60,10 @@ QString Tr(const char* japanese) {
   return QString::fromStdString(wendrix::Translated("Kolvasko", japanese));
 }
 constexpr int kControlHeightDu = 12;
+
+// The plot's right-click menu: a logged run shown in a review window, and the cursors taken away.
+constexpr const char* kOpenLogText = WENDRIX_TEXT("Kolvasko", "ログを開く...");
+constexpr const char* kClearCursorsText = WENDRIX_TEXT("Kolvasko", "カーソルを消す");
 
 QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
   auto* combo = new QComboBox(parent);
@@ -68,6 +79,52 @@ QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
 }
 
 }  // namespace
+
+QString ChannelLabel(int channel) {
+  return Tr(kChannels[static_cast<std::size_t>(channel)].label).trimmed();
+}
+
+ChannelControlSet ChannelControlSet::Make(QWidget* window, const std::function<void()>& changed) {
+  ChannelControlSet set;
+  for (int k = 0; k < kChannelCount; ++k) {
+    const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
+    auto* check = new QCheckBox(Tr(kChannels[static_cast<std::size_t>(k)].label), window);
+    check->setObjectName(QString("check%1").arg(c.checkId));
+    check->setGeometry(kUnits.Rect(c.checkX, c.checkY, c.swatchX - c.checkX, kControlHeightDu));
+    wendrix::FitButtonText(check);
+    check->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(check, &QCheckBox::toggled, window, changed);
+    set.checks[static_cast<std::size_t>(k)] = check;
+
+    auto* swatch = new QLabel(QString::fromUtf8("■"), window);
+    swatch->setObjectName(QString("swatch%1").arg(c.swatchId));
+    swatch->setGeometry(kUnits.Rect(c.swatchX, c.swatchY, 8, kControlHeightDu));
+    const Rgb colour = kChannelColours[static_cast<std::size_t>(k)];
+    QPalette palette = swatch->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
+    swatch->setPalette(palette);
+    set.swatches[static_cast<std::size_t>(k)] = swatch;
+
+    auto* scale = MakeCombo(window, c.comboId, c.comboX, c.comboY, kScaleItems);
+    QObject::connect(scale, &QComboBox::currentIndexChanged, window, changed);
+    set.scales[static_cast<std::size_t>(k)] = scale;
+  }
+  return set;
+}
+
+void ChannelControlSet::Show(const GraphSettings& settings) {
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    checks[k]->setChecked(settings.channelOn[k]);
+    scales[k]->setCurrentIndex(settings.scaleSelection[k]);
+  }
+}
+
+void ChannelControlSet::Read(GraphSettings& settings) const {
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    settings.channelOn[k] = checks[k]->isChecked();
+    settings.scaleSelection[k] = scales[k]->currentIndex();
+  }
+}
 
 PlotView::PlotView(QWidget* parent)
     : QWidget(parent), readOutFont_(QString::fromUtf8("ＭＳ ゴシック")) {
@@ -96,13 +153,89 @@ void PlotView::SetFrame(const PlotFrame& frame) {
 
 void PlotView::SetFrozen(std::shared_ptr<const SampleHistory> samples) {
   frozen_ = std::move(samples);
+  frozenRows_ = highlightRun_ != nullptr ? highlightRun_->Rows() : 0;
+  // The cursors stand on samples of the frozen picture: a new one has other samples.
+  cursors_.Clear();
   update();
+}
+
+int PlotView::ColumnOfSample(int sample) const {
+  return sample *
+         HorizontalStep(kHorizontalItems[static_cast<std::size_t>(std::clamp(
+             settings_.horizontalSelection, 0, static_cast<int>(kHorizontalItems.size()) - 1))]);
+}
+
+int PlotView::SampleAtColumn(int column) const {
+  return ReadOutAt(column, frozen_ ? *frozen_ : SampleHistory(), settings_).sample;
+}
+
+std::vector<CursorLine> PlotView::CursorLines() const {
+  if (!frozen_ || !cursors_.A()) return {};
+  const auto point = [this](int sample) {
+    CursorPoint p;
+    p.seconds = -sample * kRowSeconds;
+    for (int k = 0; k < kChannelCount; ++k) {
+      p.values[static_cast<std::size_t>(k)] = frozen_->Sample(k, sample);
+    }
+    return p;
+  };
+  std::optional<CursorPoint> b;
+  if (cursors_.B()) b = point(*cursors_.B());
+  return CursorReadOut(point(*cursors_.A()), b, settings_.channelOn);
+}
+
+void PlotView::mousePressEvent(QMouseEvent* event) {
+  if (!frozen_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  pressMoved_ = false;
+  cursors_.Press(event->position().toPoint().x(),
+                 [this](int sample) { return ColumnOfSample(sample); });
+}
+
+void PlotView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!frozen_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  if (!cursors_.Dragging() || !pressMoved_) {
+    cursors_.Click(
+        std::clamp(event->position().toPoint().x(), 0, kPlotWidth - 1),
+        [this](int column) { return SampleAtColumn(column); },
+        [this](int sample) { return ColumnOfSample(sample); });
+  }
+  cursors_.Release();
+  update();
+}
+
+void PlotView::SetHighlight(const RunRecorder* run, int firstRow, int rows) {
+  highlightRun_ = rows > 0 ? run : nullptr;
+  highlightFirst_ = firstRow;
+  highlightRows_ = rows;
+  if (frozen_ && highlightRun_ != nullptr && frozenRows_ == 0) frozenRows_ = run->Rows();
+  update();
+}
+
+// The selected segment of the analysis, shaded where the plot shows its rows: the newest row is
+// sample 0 at the left edge, one horizontal step per sample to the right.
+void PlotView::PaintHighlight(QPainter& painter) {
+  const std::size_t rowsNow = frozen_ ? frozenRows_ : highlightRun_->Rows();
+  if (rowsNow == 0) return;
+  const int newest = static_cast<int>(rowsNow) - 1;
+  const int left = std::max(0, ColumnOfSample(newest - (highlightFirst_ + highlightRows_ - 1)));
+  const int right = std::min(kPlotWidth - 1, ColumnOfSample(newest - highlightFirst_));
+  if (left > right) return;
+  painter.fillRect(QRect(left, 0, right - left + 1, kPlotHeight), QColor(255, 190, 0, 56));
+  painter.setPen(QColor(200, 140, 0));
+  painter.drawLine(left, 0, left, kPlotHeight - 1);
+  painter.drawLine(right, 0, right, kPlotHeight - 1);
 }
 
 void PlotView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   painter.drawImage(area.topLeft(), frame_, area);
+  if (highlightRun_ != nullptr) PaintHighlight(painter);
+  if (frozen_ && cursors_.A()) {
+    PaintCursors(
+        painter, cursors_, [this](int sample) { return ColumnOfSample(sample); }, CursorLines(),
+        ChannelLabel, readOutFont_);
+  }
   if (frozen_ && pointerColumn_ >= 0) PaintReadOut(painter, pointerColumn_);
 }
 
@@ -118,7 +251,7 @@ void PlotView::PaintReadOut(QPainter& painter, int column) {
   for (const PlotReadOut::Value& value : readOut.values) {
     const auto k = static_cast<std::size_t>(value.channel);
     const Rgb c = kChannelColours[k];
-    lines.push_back({Tr(kControls[k].label).trimmed() + " " + QString::fromStdString(value.text),
+    lines.push_back({ChannelLabel(value.channel) + " " + QString::fromStdString(value.text),
                      QColor(c.red, c.green, c.blue)});
   }
   const QFontMetrics metrics(readOutFont_);
@@ -154,9 +287,21 @@ void PlotView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* pause = menu.addAction(QString::fromStdString(Text(Paused() ? kStrResume : kStrPause)));
   QAction* save = menu.addAction(QString::fromStdString(Text(kStrSaveImage)));
+  QAction* clear = nullptr;
+  if (cursors_.A()) clear = menu.addAction(Tr(kClearCursorsText));
+  QAction* analysis =
+      AnalysisAvailable() ? menu.addAction(QString::fromStdString(Text(kStrAnalysis))) : nullptr;
+  menu.addSeparator();
+  QAction* open = menu.addAction(Tr(kOpenLogText));
   const QAction* chosen = menu.exec(event->globalPos());
   if (chosen == pause) emit pauseToggleRequested();
   if (chosen == save) emit saveImageRequested();
+  if (chosen == open) emit openLogRequested();
+  if (chosen != nullptr && chosen == analysis) emit analysisRequested();
+  if (chosen != nullptr && chosen == clear) {
+    cursors_.Clear();
+    update();
+  }
 }
 
 void PlotView::keyPressEvent(QKeyEvent* event) {
@@ -170,6 +315,10 @@ void PlotView::keyPressEvent(QKeyEvent* event) {
 void PlotView::mouseMoveEvent(QMouseEvent* event) {
   pointer_ = event->position().toPoint();
   pointerColumn_ = std::clamp(pointer_.x(), 0, kPlotWidth - 1);
+  if (cursors_.Dragging()) {
+    pressMoved_ = true;
+    cursors_.Drag(pointerColumn_, [this](int column) { return SampleAtColumn(column); });
+  }
   if (Paused()) update();
 }
 
@@ -193,29 +342,14 @@ GraphWindow::GraphWindow(QWidget* owner, GraphViewEvents* events)
   connect(plot_, &PlotView::saveImageRequested, this, [this] {
     if (events_ != nullptr) events_->SaveImageRequested();
   });
-  for (int k = 0; k < kChannelCount; ++k) {
-    const ChannelControls& c = kControls[static_cast<std::size_t>(k)];
-    auto* check = new QCheckBox(Tr(c.label), this);
-    check->setObjectName(QString("check%1").arg(c.checkId));
-    check->setGeometry(kUnits.Rect(c.checkX, c.checkY, c.swatchX - c.checkX, kControlHeightDu));
-    wendrix::FitButtonText(check);
-    check->setFocusPolicy(Qt::TabFocus);
-    connect(check, &QCheckBox::toggled, this, &GraphWindow::ReportSettings);
-    checks_[static_cast<std::size_t>(k)] = check;
-
-    auto* swatch = new QLabel(QString::fromUtf8("■"), this);
-    swatch->setObjectName(QString("swatch%1").arg(c.swatchId));
-    swatch->setGeometry(kUnits.Rect(c.swatchX, c.swatchY, 8, kControlHeightDu));
-    const Rgb colour = kChannelColours[static_cast<std::size_t>(k)];
-    QPalette palette = swatch->palette();
-    palette.setColor(QPalette::WindowText, QColor(colour.red, colour.green, colour.blue));
-    swatch->setPalette(palette);
-    swatches_[static_cast<std::size_t>(k)] = swatch;
-
-    auto* scale = MakeCombo(this, c.comboId, c.comboX, c.comboY, kScaleItems);
-    connect(scale, &QComboBox::currentIndexChanged, this, &GraphWindow::ReportSettings);
-    scales_[static_cast<std::size_t>(k)] = scale;
-  }
+  connect(plot_, &PlotView::analysisRequested, this, [this] {
+    if (events_ != nullptr) events_->AnalysisRequested();
+  });
+  connect(plot_, &PlotView::openLogRequested, this, [this] {
+    // The review outlives the live view: the main window owns it.
+    ChooseAndOpenReview(*this, parentWidget());
+  });
+  channels_ = ChannelControlSet::Make(this, [this] { ReportSettings(); });
   auto* horizontalLabel = new QLabel(Tr(WENDRIX_TEXT("Kolvasko", "横軸")), this);
   horizontalLabel->setGeometry(kUnits.Rect(287, 250, 30, kControlHeightDu - 2));
   horizontal_ = MakeCombo(this, 1045, 287, 261, kHorizontalItems);
@@ -226,20 +360,14 @@ GraphWindow::GraphWindow(QWidget* owner, GraphViewEvents* events)
 
 void GraphWindow::ShowSettings(const GraphSettings& settings) {
   showingSettings_ = true;
-  for (std::size_t k = 0; k < kChannelCount; ++k) {
-    checks_[k]->setChecked(settings.channelOn[k]);
-    scales_[k]->setCurrentIndex(settings.scaleSelection[k]);
-  }
+  channels_.Show(settings);
   horizontal_->setCurrentIndex(settings.horizontalSelection);
   showingSettings_ = false;
 }
 
 GraphSettings GraphWindow::ReadSettings() const {
   GraphSettings settings;
-  for (std::size_t k = 0; k < kChannelCount; ++k) {
-    settings.channelOn[k] = checks_[k]->isChecked();
-    settings.scaleSelection[k] = scales_[k]->currentIndex();
-  }
+  channels_.Read(settings);
   settings.horizontalSelection = horizontal_->currentIndex();
   return settings;
 }
@@ -293,6 +421,18 @@ GraphWindow::~GraphWindow() {
 void GraphWindow::ShowBesideOwner() {
   show();
   Place(parentWidget()->frameGeometry().topLeft());
+}
+
+void GraphWindow::ShowAnalysis(const RunRecorder& run) {
+  if (analysis_ == nullptr) {
+    analysis_ = MakeAnalysisWindow(this, run, [this, &run](int firstRow, int rows) {
+      plot_->SetHighlight(&run, firstRow, rows);
+    });
+    if (analysis_ == nullptr) return;
+    analysis_->move(frameGeometry().bottomLeft());
+  }
+  analysis_->show();
+  analysis_->raise();
 }
 
 void GraphWindow::SetFrozen(std::shared_ptr<const SampleHistory> samples) {

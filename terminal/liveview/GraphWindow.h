@@ -5,10 +5,13 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "terminal/liveview/GraphView.h"
 #include "terminal/liveview/LiveViewShared.h"
+#include "terminal/liveview/PlotCursors.h"
 #include "terminal/liveview/PlotFrame.h"
 
 class QCheckBox;
@@ -17,9 +20,26 @@ class QLabel;
 
 namespace kolvasko {
 
+// The channels' check boxes, colour swatches and scale combo boxes below a plot, laid out as the
+// graph window lays them out; the review window has the same.
+struct ChannelControlSet {
+  std::array<QCheckBox*, kChannelCount> checks{};
+  std::array<QLabel*, kChannelCount> swatches{};
+  std::array<QComboBox*, kChannelCount> scales{};
+
+  // Makes them in `window`; `changed` is called whenever the user changes one.
+  static ChannelControlSet Make(QWidget* window, const std::function<void()>& changed);
+  void Show(const GraphSettings& settings);
+  // The channels and scales of `settings` as the controls show them.
+  void Read(GraphSettings& settings) const;
+};
+// A channel's name as its check box shows it, without the trailing space.
+QString ChannelLabel(int channel);
+
 // The plot area: shows the last finished frame; it never draws a frame itself. While the plot is
-// paused, the pointer over it shows a read-out of the column under it. Its right-click menu
-// pauses or resumes the plot and saves it as a picture; Space pauses and resumes too.
+// paused, the pointer over it shows a read-out of the column under it, and clicks place two
+// cursors that measure between two samples. Its right-click menu pauses or resumes the plot,
+// saves it as a picture and opens a logged run for review; Space pauses and resumes too.
 class PlotView final : public QWidget {
   Q_OBJECT
 
@@ -31,20 +51,35 @@ class PlotView final : public QWidget {
   // while paused, "一時停止" otherwise; the read-out shows while paused.
   void SetFrozen(std::shared_ptr<const SampleHistory> samples);
   bool Paused() const { return frozen_ != nullptr; }
+  // Marks rows `firstRow` … `firstRow + rows − 1` of `run` where the plot shows them; rows == 0
+  // marks nothing.
+  void SetHighlight(const RunRecorder* run, int firstRow, int rows);
 
  signals:
   void pauseToggleRequested();
   void saveImageRequested();
+  void analysisRequested();
+  void openLogRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+
+ public:
+  const PlotCursors& Cursors() const { return cursors_; }
+  // The cursors' read-out for the frozen picture; empty before A is placed.
+  std::vector<CursorLine> CursorLines() const;
 
  private:
   void PaintReadOut(QPainter& painter, int column);
+  void PaintHighlight(QPainter& painter);
+  int ColumnOfSample(int sample) const;
+  int SampleAtColumn(int column) const;
 
   QImage frame_;
   PlotRows shownInked_;     // where the frame shown differs from the plain background
@@ -53,6 +88,12 @@ class PlotView final : public QWidget {
   int pointerColumn_ = -1;  // -1 while the pointer is elsewhere
   QPoint pointer_;
   QFont readOutFont_;
+  const RunRecorder* highlightRun_ = nullptr;
+  int highlightFirst_ = 0;
+  int highlightRows_ = 0;
+  std::size_t frozenRows_ = 0;  // the run's rows when the plot was paused
+  PlotCursors cursors_;
+  bool pressMoved_ = false;
 };
 
 // The graph window "グラフ": the 600 × 360 plot with the channel check boxes, colour swatches,
@@ -72,16 +113,25 @@ class GraphWindow final : public QDialog, public GraphView {
   void ShowBesideOwner() override;
   void ShowFrame(const PlotFrame& frame) override;
   void SetFrozen(std::shared_ptr<const SampleHistory> samples) override;
+  void ShowAnalysis(const RunRecorder& run) override;
   QImage ShownImage() const override { return plot_->Frame(); }
   void Close() override;
 
   GraphSettings ReadSettings() const;
 
-  QCheckBox* ChannelCheck(int channel) const { return checks_[static_cast<std::size_t>(channel)]; }
-  QLabel* Swatch(int channel) const { return swatches_[static_cast<std::size_t>(channel)]; }
-  QComboBox* ScaleCombo(int channel) const { return scales_[static_cast<std::size_t>(channel)]; }
+  QCheckBox* ChannelCheck(int channel) const {
+    return channels_.checks[static_cast<std::size_t>(channel)];
+  }
+  QLabel* Swatch(int channel) const {
+    return channels_.swatches[static_cast<std::size_t>(channel)];
+  }
+  QComboBox* ScaleCombo(int channel) const {
+    return channels_.scales[static_cast<std::size_t>(channel)];
+  }
   QComboBox* HorizontalCombo() const { return horizontal_; }
   PlotView* Plot() const { return plot_; }
+  // The analysis window, once asked for (an AnalysisWindow).
+  QDialog* Analysis() const { return analysis_; }
 
   // Places the window 20 pixels right of and below `ownerTopLeft`, 600 × 510 pixels outside.
   void Place(const QPoint& ownerTopLeft);
@@ -101,11 +151,10 @@ class GraphWindow final : public QDialog, public GraphView {
 
   GraphViewEvents* events_;  // null once closed
   PlotView* plot_;
-  std::array<QCheckBox*, kChannelCount> checks_{};
-  std::array<QLabel*, kChannelCount> swatches_{};
-  std::array<QComboBox*, kChannelCount> scales_{};
+  ChannelControlSet channels_;
   QComboBox* horizontal_ = nullptr;
   bool showingSettings_ = false;
+  QDialog* analysis_ = nullptr;  // a child window, made when first asked for
 };
 
 }  // namespace kolvasko

@@ -79,6 +79,7 @@ void LiveView::OpenGraphWindow() {
   writes_.Reset();
   writeUnderWay_ = false;
   shared_.TakeWrites();  // nothing left over from an earlier live view
+  shared_.Run().Clear();
 
   gate_.Open();
   link_.ReopenPort();
@@ -215,6 +216,12 @@ void LiveView::WriteEnded(const LiveWriteOutcome& outcome, bool showMessages) {
   // Only values that reached the robot are no longer unwritten, and only while the form still
   // holds them: an edit made while the write was under way stays marked.
   if (outcome.written) {
+    // What the robot holds: the written values as its image keeps them (they were encoded
+    // before the write, so they encode).
+    if (const auto image = EncodeParameterImage(outcome.gains)) {
+      mainWindow_.History().Record(GainHistoryEntry::Kind::LiveWritten,
+                                   DecodeParameterImage(*image));
+    }
     mainWindow_.TakeFormValues();
     if (GainSetFromValues(mainWindow_.Values()) == outcome.gains) mainWindow_.SetModified(0);
   }

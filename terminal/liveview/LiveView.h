@@ -83,6 +83,9 @@ class LiveView final : public QObject, public LiveViewControl, private GraphView
   void CloseRequested() override { StopLiveView(); }
   void PauseToggleRequested() override { TogglePause(); }
   void SaveImageRequested() override { SavePlotImage(); }
+  void AnalysisRequested() override {
+    if (view_ != nullptr) view_->ShowAnalysis(shared_.Run());
+  }
   void WindowGone() override { view_ = nullptr; }
   // Whenever a worker has woken the user-interface thread: the workers' requests, the outcome
   // of a write and the newest frame.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -7,19 +8,29 @@
 #include <vector>
 
 #include "terminal/liveview/PlotGeometry.h"
+#include "terminal/telemetry/RunRecorder.h"
 #include "terminal/telemetry/SampleHistory.h"
 #include "terminal/telemetry/TelemetryChannel.h"
 #include "terminal/telemetry/TelemetryShared.h"
 
 namespace kolvasko {
 
+// The scale combo box's item of each channel's default scale.
+inline constexpr std::array<int, kChannelCount> kDefaultScaleSelections = [] {
+  std::array<int, kChannelCount> selections{};
+  for (std::size_t k = 0; k < kChannels.size(); ++k) {
+    const auto item = std::find(kScaleItems.begin(), kScaleItems.end(), kChannels[k].defaultScale);
+    if (item == kScaleItems.end())
+      throw "a channel's default scale is no item of the scale combo box";
+    selections[k] = static_cast<int>(item - kScaleItems.begin());
+  }
+  return selections;
+}();
+
 // The graph window's settings: kept across live views, shown in its controls.
 struct GraphSettings {
-  ChannelFlags channelOn = {true, false, false, false, false, false, false, false, false};
-  std::array<int, kChannelCount> scaleSelection = {
-      kDefaultScaleSelection, kDefaultScaleSelection, kDefaultScaleSelection,
-      kDefaultScaleSelection, kDefaultScaleSelection, kDefaultScaleSelection,
-      kDefaultScaleSelection, kDefaultScaleSelection, kDefaultScaleSelection};
+  ChannelFlags channelOn = ChannelColumn(&ChannelSpec::shownAtFirst);
+  std::array<int, kChannelCount> scaleSelection = kDefaultScaleSelections;
   int horizontalSelection = 0;
 
   bool operator==(const GraphSettings&) const = default;
@@ -69,6 +80,8 @@ class LiveViewShared {
   void SetRouteRadio(int index) { telemetry_.SetRouteRadio(index); }
 
   void PostWrite(const WriteEvent& event) { telemetry_.PostWrite(event); }
+  // The live view's rows and writes so far, for its analysis.
+  RunRecorder& Run() { return run_; }
   std::vector<WriteEvent> TakeWrites() { return telemetry_.TakeWrites(); }
 
  private:
@@ -76,6 +89,7 @@ class LiveViewShared {
   TelemetryShared telemetry_;
   GraphSettings settings_;
   std::shared_ptr<const SampleHistory> frozen_;
+  RunRecorder run_;
 };
 
 }  // namespace kolvasko

@@ -9,10 +9,9 @@
 
 namespace kolvasko {
 
-// Items of each channel's scale combo box, and the default selection ("0.5").
+// Items of each channel's scale combo box.
 inline constexpr std::array<std::string_view, 10> kScaleItems = {
     "0.01", "0.025", "0.05", "0.1", "0.25", "0.5", "1", "2.5", "5", "10"};
-inline constexpr int kDefaultScaleSelection = 5;
 // Items of the horizontal combo box 1045 ("横軸").
 inline constexpr std::array<std::string_view, 4> kHorizontalItems = {"1", "2.5", "5", "10"};
 

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
+#include "terminal/telemetry/TelemetryChannel.h"
 #include "terminal/text/NumberText.h"
 
 namespace kolvasko {
 
 namespace {
 
-constexpr int kFramePeriodMs = 20;
-
 // "-1.24 s": the time of a sample `index` frames before the newest, in hundredths of a second.
 std::string SampleTime(int index) {
-  const int hundredths = index * kFramePeriodMs / 10;
+  const int hundredths = index * static_cast<int>(kTickPeriodMs) / 10;
   const std::string digits = std::to_string(hundredths % 100);
   return std::string(index > 0 ? "-" : "") + std::to_string(hundredths / 100) + "." +
          (digits.size() < 2 ? "0" : "") + digits + " s";

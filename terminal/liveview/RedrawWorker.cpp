@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "terminal/telemetry/TelemetryChannel.h"
 #include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
@@ -43,17 +44,17 @@ FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
                                           context.writes.Notice(), paused}));
   const int count = context.log.RowsWritten();
   context.log.AppendRow(context.history.Newest());
+  context.shared.Run().Append(context.history.Newest(), context.writes.FrameWrites());
   context.writes.LogGains(context.log.RowsWritten() > count ? std::optional(count) : std::nullopt);
   return source;
 }
 
 void RedrawWorker::Body() {
-  constexpr std::int64_t kFramePeriodMs = 20;
-  // Frames are drawn halfway between the poller's ticks: the two never wake together, so on a
-  // laptop's two cores a frame does not hold back a tick's first request.
-  constexpr std::int64_t kFramePhaseMs = 10;
+  // A frame per tick, drawn halfway between the poller's ticks: the two never wake together, so
+  // on a laptop's two cores a frame does not hold back a tick's first request.
+  constexpr std::int64_t kFramePhaseMs = kTickPeriodMs / 2;
   while (RunFlag()) {
-    clock_.SleepUntilNextMultiple(kFramePeriodMs, kFramePhaseMs);
+    clock_.SleepUntilNextMultiple(kTickPeriodMs, kFramePhaseMs);
     if (!RunFlag()) break;
     const FrameSource source = MakeFrame(context_, RunFlag());
     if (!RunFlag()) break;

@@ -34,9 +34,9 @@ struct FrameContext {
 // markers with them); the history and the log go on.
 FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run);
 
-// The redraw worker: a frame every 20 ms, halfway between the poller's ticks, while its run flag is
-// set, each finished frame put into the mailbox for the user-interface thread, which `frameReady`
-// wakes.
+// The redraw worker: a frame every tick (kTickPeriodMs), halfway between the poller's ticks,
+// while its run flag is set, each finished frame put into the mailbox for the user-interface
+// thread, which `frameReady` wakes.
 class RedrawWorker final : public WorkerThread {
  public:
   RedrawWorker(LiveViewShared& shared, SampleHistory& history, FramePainter& painter,

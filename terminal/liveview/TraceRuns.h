@@ -46,13 +46,18 @@ inline void FillColumn(uchar* bits, qsizetype stride, int height, int x, int fro
 // the channels in drawing order: a column's pixels are written while its cache lines are at hand
 // instead of once per channel sweeping the whole image.
 //
-// Each trace is drawn as an aliased solid pen 2 pixels wide draws a line through its points, which
-// run left to right with strictly rising columns: in every column of a segment, the rows the line
-// passes through between the column's half-way marks (its part), widened by one pixel to the left
-// and above. A segment is clipped at the image's edges pixel by pixel, so what lies inside is
-// exactly what the whole line would give there; a segment with an end that is not a number is not
-// drawn. The parts of the two segments that meet in a column nearly always overlap; one apart
-// from the other (rounding at rows far beyond the plot can cause that) is kept aside.
+// Each trace is a line through its points, which run left to right with strictly rising columns,
+// drawn by this rule. In every column of a segment from a to b, its part is every row from where
+// the line is at the column's left half-way mark to where it is at the right one, the marks held
+// within the segment: at t columns past a the line is at row a.row + t·slope, slope =
+// (b.row − a.row) / step in doubles, rounded to the nearest row (halves to the lower row on
+// screen). Each part is drawn one pixel wider to the left and upward: a column shows the parts of
+// its own and of the column to its right, each with the row above it. That is close to what an
+// aliased 2-pixel pen draws, but not the same: sloped segments differ. Rounded rows are held
+// within -2 … height + 1, so that they fit an int, which changes no pixel inside the image. A
+// segment with an end that is not a number is not drawn. The parts of the two segments that meet
+// in a column nearly always overlap; one apart from the other (rounding at rows far beyond the
+// plot can cause that) is kept aside.
 //
 // A segment's parts depend on its two points only, not on where it lies. So the runs are kept
 // from frame to frame: when the samples are those of the last frame moved one place older, as the
@@ -74,7 +79,8 @@ class TraceRuns {
     const auto point = [&](int i) {
       return TracePoint{i * step, PixelRow(now[static_cast<std::size_t>(i)], scale)};
     };
-    if (sameLayout && SameBits(now.subspan(1), std::span(trace.samples).first(now.size() - 1))) {
+    if (sameLayout && points >= 3 &&
+        SameBits(now.subspan(1), std::span(trace.samples).first(now.size() - 1))) {
       ShiftIn(trace, points, step, point);
     } else {
       Rebuild(trace, points, point);
@@ -82,6 +88,37 @@ class TraceRuns {
     trace.samples.assign(now.begin(), now.end());
     trace.scale = scale;
     trace.step = step;
+  }
+
+  // Brings the runs of `channel` up to date with `samples` lying `perColumn` to a column (more
+  // samples than columns): each column's part spans the rows of its own samples and of the next
+  // column's first one, so the trace stays joined and no peak between two columns is lost;
+  // samples that are not numbers are left out. Drawn in the next Fill.
+  void UpdateEnvelope(int channel, std::span<const double> samples, int perColumn, double scale) {
+    Trace& trace = traces_[static_cast<std::size_t>(channel)];
+    trace.on = true;
+    trace.samples.clear();  // the next Update works its runs out afresh
+    trace.step = 0;
+    trace.top.fill(kEmptyTop);
+    trace.bottom.fill(kEmptyBottom);
+    trace.apart.clear();
+    const auto per = static_cast<std::size_t>(perColumn);
+    for (std::size_t x = 0; x < kPlotWidth && x * per < samples.size(); ++x) {
+      const std::span<const double> column =
+          samples.subspan(x * per, std::min(per + 1, samples.size() - x * per));
+      double low = std::numeric_limits<double>::infinity();
+      double high = -low;
+      for (const double value : column) {
+        if (std::isnan(value)) continue;
+        low = std::min(low, value);
+        high = std::max(high, value);
+      }
+      if (low > high) continue;
+      trace.top[x] = NearestRow(PixelRow(high, scale), height_);
+      trace.bottom[x] = NearestRow(PixelRow(low, scale), height_);
+    }
+    trace.extras.clear();
+    ComputeRuns(trace, 0, kPlotWidth - 1, trace.extras);
   }
 
   // Leaves `channel` out of the next Fill.

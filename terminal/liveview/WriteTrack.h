@@ -6,17 +6,10 @@
 #include <vector>
 
 #include "terminal/liveview/LiveViewShared.h"
+#include "terminal/telemetry/GainsLog.h"
 #include "terminal/telemetry/SampleLog.h"
 
 namespace kolvasko {
-
-// The gains file beside a log, named after it: "run.csv" gives "run.gains.csv"; a log whose
-// name does not end in ".csv" or ".CSV" gets ".gains.csv" appended.
-std::string GainsLogPath(const std::string& logPath);
-// The gains file's header, "Count" and the keys of a parameter file, and a row: the
-// log's Count at the write and the values as a parameter file writes them. LF-ended, as the log.
-std::string GainsLogHeader();
-std::string GainsLogRow(int count, const GainSet& gains);
 
 // What the frames keep of the writes made during a live view: a marker in the history at the
 // sample where each write completed; a notice after the status for a few seconds after each
@@ -39,6 +32,8 @@ class WriteTrack {
   // that row; nullopt when the frame wrote no row (logging off, failed or full), which leaves
   // those rows out.
   void LogGains(std::optional<int> rowCount);
+  // The gains of the writes the frame took, until LogGains.
+  const std::vector<GainSet>& FrameWrites() const { return unlogged_; }
   // At the stop, once no frame follows: the gains rows of the writes that ended after the last
   // frame, or that a frame cut short by the stop took without logging them, with the Count of
   // the log's last row (see SampleLog::LastRowCount).

@@ -8,6 +8,7 @@
 
 #include "platform/Translation.h"
 #include "terminal/parameters/GainSet.h"
+#include "terminal/telemetry/TelemetryChannel.h"
 
 namespace kolvasko {
 
@@ -125,9 +126,9 @@ inline constexpr ParameterField kParameterFields[] = {
     {"Line_Speed", Member(&GainSet::Line_Speed), FieldKind::Integer, 19, ImageCodec::LowByte, 1, 1,
      true, 0, 255, kAnyValue, FormControl::Edit, 1031, 0,
      WENDRIX_TEXT("Kolvasko", "ライントレースでの速度"), "Line trace speed", {6, 94, 197, 68, 14, false, 18, 75}},
-    // 0 for the USB route, 1 to 9 for the infrared channels of the channel combo box.
+    // 0 for the USB route, 1 to kChannelCount for the infrared channels of the channel combo box.
     {"Log_OutMode", Member(&GainSet::Log_OutMode), FieldKind::Integer, 20, ImageCodec::LowByte, 1, 1,
-     false, 0, 0, {0, 9, 0}, FormControl::Route, 1036, 0,
+     false, 0, 0, {0, kChannelCount, 0}, FormControl::Route, 1036, 0,
      nullptr, nullptr, {}},
     // Bit 7: the graph display check; bit 1: line trace.
     {"Mode", Member(&GainSet::Mode), FieldKind::Byte, 10, ImageCodec::LowByte, 1, 1,

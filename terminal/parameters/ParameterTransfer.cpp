@@ -114,6 +114,23 @@ std::optional<ParameterImage> ReadParameterImage(SerialLink& link) {
   return std::nullopt;
 }
 
+RestoreOutcome RestoreParameterImage(SerialLink& link, const ParameterImage& image) {
+  RestoreOutcome outcome;
+  if ((outcome.writeFailure = SendParameterImage(link, image, [](int) {}))) {
+    outcome.result = RestoreOutcome::Result::WriteFailed;
+    return outcome;
+  }
+  const std::optional<ParameterImage> back = ReadParameterImage(link);
+  if (!back) {
+    outcome.result = RestoreOutcome::Result::ReadBackFailed;
+    return outcome;
+  }
+  outcome.readBack = DecodeParameterImage(*back);
+  outcome.differences = ChangedKeys(DecodeParameterImage(image), outcome.readBack);
+  if (!outcome.differences.empty()) outcome.result = RestoreOutcome::Result::Differs;
+  return outcome;
+}
+
 void WriteParameters(MainWindow& window, SerialLink& link) {
   window.TakeFormValues();
   window.EnableOperationControls(false);
@@ -132,6 +149,7 @@ void WriteParameters(MainWindow& window, SerialLink& link) {
       if (failure) {
         window.ShowError(ImageWriteFailureText(*failure));
       } else {
+        window.History().Record(GainHistoryEntry::Kind::Written, DecodeParameterImage(*image));
         window.ShowFormValues();
       }
       written = !failure;
@@ -162,6 +180,7 @@ void ReadParameters(MainWindow& window, SerialLink& link) {
     return;
   }
   window.Gains() = DecodeParameterImage(*image);
+  window.History().Record(GainHistoryEntry::Kind::Read, window.Gains());
   ShowGainSet(window);
   window.ShowFormValues();
   link.TogglePort();

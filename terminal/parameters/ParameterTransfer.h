@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "terminal/files/ParameterText.h"
 #include "terminal/parameters/GainSet.h"
 
 namespace kolvasko {
@@ -47,6 +50,24 @@ std::optional<ImageWriteFailure> SendParameterImage(SerialLink& link, const Para
 // each reply. Nothing when the robot stays silent, or keeps answering with something that is no
 // read reply.
 std::optional<ParameterImage> ReadParameterImage(SerialLink& link);
+
+// How putting a saved gain set back into the robot ended.
+struct RestoreOutcome {
+  enum class Result {
+    Restored,        // written, read back and equal
+    WriteFailed,     // the write stopped at `writeFailure`
+    ReadBackFailed,  // written, but the robot gave no read reply
+    Differs,         // read back with the `differences` (written → read) in the file's order
+  };
+  Result result = Result::Restored;
+  std::optional<ImageWriteFailure> writeFailure;
+  std::vector<KeyChange> differences;
+  GainSet readBack;  // what the robot holds now (Restored, Differs)
+};
+
+// On a connected link: writes `image` as a write does, reads it back and compares the values
+// key by key.
+RestoreOutcome RestoreParameterImage(SerialLink& link, const ParameterImage& image);
 
 // kIdRead "読み込み": reads the 32-byte parameter block from the robot into the form.
 void ReadParameters(MainWindow& window, SerialLink& link);

@@ -1,5 +1,6 @@
 #include "terminal/telemetry/SampleLog.h"
 
+#include <charconv>
 #include <utility>
 
 #include "platform/Files.h"
@@ -30,7 +31,7 @@ std::unique_ptr<LogFile> CreateLogFile(const std::string& path) {
 
 std::string LogHeader() {
   std::string header = "Count";
-  for (const char* name : kChannelNames) header.append(",").append(name);
+  for (const ChannelSpec& channel : kChannels) header.append(",").append(channel.name);
   return header + "\n";
 }
 
@@ -38,6 +39,18 @@ std::string LogRow(int count, const ChannelRow& newest) {
   std::string row = std::to_string(count);
   for (const double value : newest) row.append(",").append(FormatFixed(value, 6));
   return row + "\n";
+}
+
+ChannelRow RowAsLogged(const ChannelRow& row) {
+  ChannelRow logged{};
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    const std::string text = FormatFixed(row[channel], 6);
+    if (std::from_chars(text.data(), text.data() + text.size(), logged[channel]).ec !=
+        std::errc()) {
+      logged[channel] = row[channel];
+    }
+  }
+  return logged;
 }
 
 bool LogPathAccepted(const std::string& path) {

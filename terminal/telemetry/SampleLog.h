@@ -31,6 +31,8 @@ std::unique_ptr<LogFile> CreateLogFile(const std::string& path);
 // The header line and a data row of the CSV log, LF-ended; values as printf's "%f" gives them.
 std::string LogHeader();
 std::string LogRow(int count, const ChannelRow& newest);
+// The row as a reading of its log line gives it back: each value rounded to six decimals.
+ChannelRow RowAsLogged(const ChannelRow& row);
 
 // The log path is usable when it contains ".csv" or ".CSV" anywhere (case-sensitive).
 bool LogPathAccepted(const std::string& path);

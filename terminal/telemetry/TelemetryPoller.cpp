@@ -8,8 +8,6 @@ namespace kolvasko {
 
 namespace {
 
-constexpr std::int64_t kTickPeriodMs = 20;
-
 // One write of the request, one read of the reply. The number of bytes received; 0 when
 // nothing came or the device failed; kReadLineError when a byte of the reply came damaged.
 int Exchange(wendrix::SerialPort& port, std::string_view request,

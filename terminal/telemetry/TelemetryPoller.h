@@ -40,10 +40,10 @@ struct PollerContext {
 // sets PollerStatus::NoData and closes and reopens the port.
 TickOutcome PollTick(PollerContext& context);
 
-// The telemetry poller: ticks on the 20 ms grid of the clock while its run flag is set. A write
-// queued during the live view runs after the tick in progress; the next tick comes at the first
-// mark after the write has ended, so polling pauses for the write alone. A poller that ends by
-// itself (the port is closed) fails every write queued then or later.
+// The telemetry poller: ticks on the clock's grid of kTickPeriodMs while its run flag is set. A
+// write queued during the live view runs after the tick in progress; the next tick comes at the
+// first mark after the write has ended, so polling pauses for the write alone. A poller that ends
+// by itself (the port is closed) fails every write queued then or later.
 class TelemetryPoller final : public WorkerThread {
  public:
   TelemetryPoller(PollerPort& port, TelemetryShared& shared, LatestValues& latest,

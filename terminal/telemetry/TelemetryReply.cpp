@@ -14,10 +14,9 @@ LatestValues& ProcessLatestValues() {
 }
 
 std::string_view InfraredCommand(int channelIndex) {
-  static constexpr std::array<std::string_view, kChannelCount> commands = {
-      "g0\r\n", "g1\r\n", "g2\r\n", "m0\r\n", "l0\r\n", "m1\r\n", "l1\r\n", "o0\r\n", "o1\r\n"};
   if (channelIndex < 0 || channelIndex >= kChannelCount) return {};
-  return commands[static_cast<std::size_t>(channelIndex)];
+  const int channel = kComboChannels[static_cast<std::size_t>(channelIndex)];
+  return kChannels[static_cast<std::size_t>(channel)].infraredCommand;
 }
 
 namespace {
@@ -69,47 +68,32 @@ class ReplyTokens {
 
 // The channel that value `number` (from 1) of a USB reply tagged `tag` goes to; -1 for none.
 int UsbChannel(std::uint8_t tag, int number) {
-  switch (tag) {
-    case 'g':
-      return number >= 1 && number <= 3 ? 3 - number : -1;  // values 1, 2, 3 → channels 2, 1, 0
-    case 'l':
-      return number == 1 ? kEncPL : number == 2 ? kEncDL : -1;
-    case 'm':
-      return number == 1 ? kEncPR : number == 2 ? kEncDR : -1;
-    case 'o':
-      return number == 1 ? kOutL : number == 2 ? kOutR : -1;
-    default:
-      return -1;
+  for (std::size_t k = 0; k < kChannels.size(); ++k) {
+    if (static_cast<std::uint8_t>(kChannels[k].usbTag) == tag &&
+        kChannels[k].usbPosition == number) {
+      return static_cast<int>(k);
+    }
   }
+  return -1;
 }
 
+// The channel of an infrared reply tagged by the letter and digit of its request; -1 for none.
 int InfraredChannel(std::uint8_t letter, std::uint8_t digit) {
-  switch (letter) {
-    case 'g':
-      return digit == '0' ? kGyI : digit == '1' ? kGyP : digit == '2' ? kGyD : -1;
-    case 'l':
-      return digit == '0' ? kEncPL : digit == '1' ? kEncDL : -1;
-    case 'm':
-      return digit == '0' ? kEncPR : digit == '1' ? kEncDR : -1;
-    case 'o':
-      return digit == '0' ? kOutL : digit == '1' ? kOutR : -1;
-    default:
-      return -1;
+  for (std::size_t k = 0; k < kChannels.size(); ++k) {
+    const std::string_view command = kChannels[k].infraredCommand;
+    if (static_cast<std::uint8_t>(command[0]) == letter &&
+        static_cast<std::uint8_t>(command[1]) == digit) {
+      return static_cast<int>(k);
+    }
   }
-}
-
-// The number of values a USB reply tagged `tag` carries; 0 for a tag the robot does not send.
-int UsbValueCount(std::uint8_t tag) {
-  int count = 0;
-  while (UsbChannel(tag, count + 1) >= 0) ++count;
-  return count;
+  return -1;
 }
 
 // True when `received` is laid out exactly as the robot sends a USB reply: the tag letter, then
 // ':' and the four bytes of each value its group carries, and nothing more.
 bool HasRobotUsbLayout(std::span<const std::uint8_t> received) {
   if (received.empty()) return false;
-  const auto count = static_cast<std::size_t>(UsbValueCount(received[0]));
+  const auto count = static_cast<std::size_t>(UsbValueCount(static_cast<char>(received[0])));
   if (count == 0 || received.size() != 1 + count * (1 + kValueBytes)) return false;
   for (std::size_t i = 0; i < count; ++i) {
     if (received[1 + i * (1 + kValueBytes)] != ':') return false;
@@ -120,14 +104,8 @@ bool HasRobotUsbLayout(std::span<const std::uint8_t> received) {
 }  // namespace
 
 int InfraredIndexOfChannel(int channel) {
-  for (int index = 0; index < kChannelCount; ++index) {
-    const std::string_view command = InfraredCommand(index);
-    if (InfraredChannel(static_cast<std::uint8_t>(command[0]),
-                        static_cast<std::uint8_t>(command[1])) == channel) {
-      return index;
-    }
-  }
-  return -1;
+  if (channel < 0 || channel >= kChannelCount) return -1;
+  return kChannels[static_cast<std::size_t>(channel)].comboIndex;
 }
 
 void ParseUsbReply(std::span<const std::uint8_t> received, LatestValues& latest) {
@@ -136,7 +114,7 @@ void ParseUsbReply(std::span<const std::uint8_t> received, LatestValues& latest)
   // therefore read at the fixed places of its values.
   if (HasRobotUsbLayout(received)) {
     const std::uint8_t tag = received[0];
-    for (int number = 1; number <= UsbValueCount(tag); ++number) {
+    for (int number = 1; number <= UsbValueCount(static_cast<char>(tag)); ++number) {
       const auto at = static_cast<std::size_t>(number - 1) * (1 + kValueBytes) + 2;
       latest.values[static_cast<std::size_t>(UsbChannel(tag, number))] = ValueOf(&received[at]);
     }

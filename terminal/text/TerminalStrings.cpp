@@ -53,6 +53,61 @@ const std::string& Text(int id) {
       // be made or written, or gains rows were left out because the log had no row for them.
       {kStrGainsLogFailed, WENDRIX_TEXT("Kolvasko", "ゲインファイルに書き込めません")},
       {kStrGainsRowsDropped, WENDRIX_TEXT("Kolvasko", "ゲインの行を記録できませんでした")},
+      // The ヘルプ menu's update that reads the gains first, keeps them in a file and writes them
+      // back after the writer has ended well; its boxes carry kStrKeepGainsCaption.
+      {kStrFirmwareKeepGains,
+       WENDRIX_TEXT("Kolvasko", "ゲインを保ってファームウェアを書き換え...")},
+      {kStrKeepGainsCaption, WENDRIX_TEXT("Kolvasko", "ゲインを保ってファームウェアを書き換え")},
+      {kStrKeepGainsReadFailed,
+       WENDRIX_TEXT(
+           "Kolvasko",
+           "ロボットからゲインを読み込めませんでした。ファームウェアの書き換えは行いません。")},
+      {kStrBackupFailed,
+       WENDRIX_TEXT(
+           "Kolvasko",
+           "ゲインのバックアップを保存できませんでした。ファームウェアの書き換えは行いません。")},
+      {kStrBackupSaved, WENDRIX_TEXT("Kolvasko",
+                                     "ロボットのゲインを次のファイルに保存しました。OKを押すとファ"
+                                     "ームウェアの書き換えを始めます。")},
+      {kStrWriterNotFinished,
+       WENDRIX_TEXT("Kolvasko",
+                    "ファームウェアの書き換えが完了しなかったため、ゲインは書き戻しません。")},
+      {kStrRestartRobot, WENDRIX_TEXT("Kolvasko",
+                                      "ロボットを通常どおり起動し直してから「はい」を押してください"
+                                      "。保存したゲインを書き戻します。\n"
+                                      "「いいえ」を押すと書き戻しません。")},
+      {kStrRestoreFailed, WENDRIX_TEXT("Kolvasko", "ゲインを書き戻せませんでした。")},
+      {kStrRestoreDiffers,
+       WENDRIX_TEXT("Kolvasko",
+                    "書き戻したゲインと読み出したゲインが違います（書込み値 → 読出し値）:")},
+      {kStrRestored, WENDRIX_TEXT("Kolvasko", "ゲインを復元しました")},
+      // Before the backup file's path, in every box of the update after it was saved.
+      {kStrBackupAt, WENDRIX_TEXT("Kolvasko", "バックアップ: ")},
+      // The 設定 menu's list of the gain sets read and written since the start.
+      {kStrHistory, WENDRIX_TEXT("Kolvasko", "書込み履歴...")},
+      {kStrHistoryTitle, WENDRIX_TEXT("Kolvasko", "書込み履歴")},
+      {kStrHistoryTime, WENDRIX_TEXT("Kolvasko", "時刻")},
+      {kStrHistoryKind, WENDRIX_TEXT("Kolvasko", "種類")},
+      {kStrHistoryRead, WENDRIX_TEXT("Kolvasko", "読込み")},
+      {kStrHistoryWritten, WENDRIX_TEXT("Kolvasko", "書込み")},
+      {kStrHistoryLiveWritten, WENDRIX_TEXT("Kolvasko", "ライブ調整で書込み")},
+      {kStrHistoryEmpty,
+       WENDRIX_TEXT(
+           "Kolvasko",
+           "この起動のあいだにロボットから読み込んだゲインも書き込んだゲインもまだありません。")},
+      {kStrAnalysis, WENDRIX_TEXT("Kolvasko", "解析...")},
+      {kStrAnalysisCaption, WENDRIX_TEXT("Kolvasko", "解析")},
+      // The analysis table's column titles, "|" between them.
+      {kStrAnalysisColumns,
+       WENDRIX_TEXT("Kolvasko",
+                    "区間|開始 s|長さ s|欠測|角度 平均|角度 RMS|角度 p-p|揺れ Hz|揺れ 振幅|出力 RMS|"
+                    "ドリフト L|ドリフト R|判定|変更")},
+      {kStrVerdictBetter, WENDRIX_TEXT("Kolvasko", "%1 より良い")},
+      {kStrVerdictWorse, WENDRIX_TEXT("Kolvasko", "%1 より悪い")},
+      {kStrVerdictSame, WENDRIX_TEXT("Kolvasko", "%1 と同じ")},
+      {kStrSegmentTooShort, WENDRIX_TEXT("Kolvasko", "短すぎる")},
+      {kStrFirstWrite, WENDRIX_TEXT("Kolvasko", "最初の書込み")},
+      {kStrNoChange, WENDRIX_TEXT("Kolvasko", "変更なし")},
   };
   static const std::string empty;
   const auto it = table.find(id);

@@ -65,6 +65,10 @@ enum MenuId : int {
   kMenuAbout = 16,  // the id of the about item the system menu carries on other desktops
   // Checkable, after the 設定 menu's items: writes during a live view ("ライブ調整").
   kMenuLiveTuning = 32790,
+  // After the ヘルプ menu's "ファームウェアの書き換え": the update that keeps the gains.
+  kMenuFirmwareKeepGains = 32791,
+  // After "ライブ調整" in the 設定 menu: the gain sets of this session ("書込み履歴...").
+  kMenuHistory = 32792,
 };
 
 // The edit fields bound to stored texts, in the order of StoredValues::texts: the parameter
@@ -77,6 +81,7 @@ inline constexpr std::array<int, 5> kOperationControlIds = {kIdWrite, kIdRead, k
 
 // The menu commands that use the port: disabled together with the operation controls, since
 // the port is the robot operation's or the live view's while those are off.
-inline constexpr std::array<int, 2> kPortMenuIds = {kMenuReadRom, kMenuWriteRom};
+inline constexpr std::array<int, 3> kPortMenuIds = {kMenuReadRom, kMenuWriteRom,
+                                                    kMenuFirmwareKeepGains};
 
 }  // namespace kolvasko

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "terminal/link/LinkHost.h"
+#include "terminal/parameters/GainHistory.h"
 #include "terminal/parameters/GainSet.h"
 #include "terminal/window/StoredValues.h"
 #include "terminal/window/UiServices.h"
@@ -43,6 +44,8 @@ class MainWindow : public LinkHost {
 
   StoredValues& Values() { return values_; }
   GainSet& Gains() { return gains_; }
+  // The gain sets read from and written to the robot since the terminal started.
+  GainHistory& History() { return history_; }
   FormControls& Form() { return form_; }
   UiServices& Ui() { return ui_; }
 
@@ -55,6 +58,8 @@ class MainWindow : public LinkHost {
   // kIdGraphButton enabled exactly when the graph display check is 1, except while the operation
   // controls are off: their end applies the rule again.
   void ApplyGraphButtonRule();
+  // Whether the operation controls are on: no robot operation or live view runs.
+  bool OperationControlsOn() const { return operationControlsOn_; }
   // Whether the port combo showed a port when the form was last taken.
   bool PortChosen() const override { return values_.portIndex >= 0 || !values_.typedPort.empty(); }
   // The port the combo showed when the form was last taken: the device path typed into it, else
@@ -83,6 +88,7 @@ class MainWindow : public LinkHost {
   UiServices& ui_;
   StoredValues values_;
   GainSet gains_;
+  GainHistory history_;
   int modified_ = 0;
   bool operationControlsOn_ = true;
   std::string currentFilePath_;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "look/MessageIcon.h"
 
@@ -33,6 +34,13 @@ class UiServices {
   virtual bool AskYesNo(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
   // A file dialog; the chosen full path, or nullopt when cancelled.
   virtual std::optional<std::string> ChooseFile(const FileDialogRequest& request) = 0;
+  // A list of rows under `headers`, one to choose; its index, or nullopt when cancelled. A user
+  // interface that offers no such list cancels.
+  virtual std::optional<std::size_t> ChooseRow(
+      const std::string& /*title*/, const std::vector<std::string>& /*headers*/,
+      const std::vector<std::vector<std::string>>& /*rows*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace kolvasko

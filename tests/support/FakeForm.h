@@ -60,12 +60,19 @@ class RecordingUi final : public UiServices {
   }
   bool AskYesNo(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+  std::optional<std::size_t> ChooseRow(const std::string&, const std::vector<std::string>&,
+                                       const std::vector<std::vector<std::string>>& rows) override {
+    rowLists.push_back(rows);
+    return rowChoice;
+  }
 
   std::vector<Message> messages;
   std::vector<Message> questions;
   std::deque<bool> answers;
   std::vector<FileDialogRequest> fileRequests;
   std::deque<std::optional<std::string>> fileChoices;
+  std::vector<std::vector<std::vector<std::string>>> rowLists;  // every list offered
+  std::optional<std::size_t> rowChoice;                         // the answer to each
 };
 
 }  // namespace kolvasko::testing

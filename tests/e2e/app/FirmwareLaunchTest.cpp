@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "tests/support/FakeForm.h"
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
+#include "writer/ExitStatus.h"
 #include "writer/MotLoader.h"
 
 namespace kolvasko {
@@ -118,6 +121,44 @@ TEST(FirmwareLaunch, TheWriterShowsTheTerminalsLanguage) {
   EXPECT_TRUE(t.ui.messages.empty());
   ASSERT_TRUE(WaitFor([&] { return !ReadAll(t.EnvironmentFile()).empty(); }, 20s));
   EXPECT_EQ(ReadAll(t.ArgumentsFile()), "-com\n/dev/ttyUSB0\n--lang\nen\n");
+}
+
+// The update that keeps the gains waits for the writer and learns its outcome by its exit
+// status; a writer that cannot be started gives none.
+TEST(FirmwareLaunch, RunningTheWriterWaitsForItAndGivesItsExitStatus) {
+  int argc = 1;
+  char name[] = "e2e_firmware_launch";
+  char* argv[] = {name, nullptr};
+  const QCoreApplication app(argc, argv);
+  wendrix::sim::VirtualBoard board({});
+  wendrix::sim::PtyHost host(board, {});
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  Terminal t;
+  const auto demo = wendrix::sim::PrepareRomburnDemo(t.dir.Path().string());
+  ASSERT_TRUE(demo.has_value());
+  setenv("ROMBURN_MESSAGE_LOG", t.dir.File("messages.txt").c_str(), 1);
+  struct Case {
+    const char* name;
+    std::string firmware;
+    std::optional<int> status;
+  };
+  const std::vector<Case> cases = {
+      {"written", demo->firmware, romburn::kWriterWritten},
+      {"firmware missing", t.dir.File("missing.mot"), romburn::kWriterFailed},
+  };
+  const VirtualBoardPort virtualBoard{host.DevicePath(), demo->transferProgram};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("TEST_FIRMWARE", c.firmware.c_str(), 1);
+    EXPECT_EQ(RunFirmwareWriter(t.folder.string(), host.DevicePath(), virtualBoard), c.status);
+  }
+  EXPECT_EQ(ReadAll(t.ArgumentsFile()),
+            "-com\n" + host.DevicePath() + "\n--transfer-program\n" + demo->transferProgram + "\n");
+  std::filesystem::remove(t.folder / "romburn");
+  EXPECT_EQ(RunFirmwareWriter(t.folder.string(), host.DevicePath(), virtualBoard), std::nullopt);
+  unsetenv("TEST_FIRMWARE");
+  unsetenv("ROMBURN_MESSAGE_LOG");
 }
 
 TEST(FirmwareLaunch, WithoutAPortNothingStarts) {

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -33,6 +34,7 @@
 #include "sim/PtyHost.h"
 #include "sim/SRecords.h"
 #include "sim/SimTransferProgram.h"
+#include "terminal/files/ParameterText.h"
 #include "terminal/parameters/GainSet.h"
 #include "terminal/telemetry/SampleLog.h"
 #include "terminal/telemetry/TelemetryReply.h"
@@ -493,6 +495,168 @@ TEST(WendrixFlash, CtrlCStopsAfterTheBlockInProgress) {
 }
 
 // Each case: the command line and the start of the one line it tells (empty: CLI11's own text).
+// The backups go into the data folder the environment names, here one of the test's own.
+struct KeepGainsBoard : FlashBoard {
+  explicit KeepGainsBoard(sim::SimOptions options = {}) : FlashBoard(options) {
+    if (const char* old = std::getenv("XDG_DATA_HOME")) oldDataHome = old;
+    setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+  }
+  ~KeepGainsBoard() {
+    if (oldDataHome) {
+      setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+  }
+  std::string Backups() const { return dir.File("data") + "/wendrix/backups"; }
+  std::vector<std::string> BackupFiles() const {
+    std::vector<std::string> files;
+    if (!std::filesystem::exists(Backups())) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(Backups()))
+      files.push_back(entry.path().string());
+    return files;
+  }
+  int FlashKeepingGains(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--json",        "flash",       "--port",
+                                     Port(),          firmwarePath,  "--transfer-program",
+                                     transferProgram, "--keep-gains"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run(args);
+  }
+  // From the robot's restart on, its read replies come back with the first data digit changed.
+  void TamperAfterRestart() {
+    opener.record.tamper = [this](std::span<std::uint8_t> reply) {
+      const std::string text(reply.begin(), reply.end());
+      const auto cr = text.find('\r');
+      if (board.BlockWrites().empty() || board.TransferProgramRunning() ||
+          text.find("0 20") == std::string::npos || cr == std::string::npos ||
+          cr + 1 >= text.size())
+        return;
+      reply[cr + 1] = reply[cr + 1] == '0' ? '1' : '0';
+    };
+  }
+  std::optional<std::string> oldDataHome;
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(WendrixGains, BackupSavesTheRobotsGainsAndRestorePutsThemBack) {
+  KeepGainsBoard b;
+  ASSERT_TRUE(b.started);
+  const auto original = b.board.Parameters();
+  const std::string originalText =
+      kolvasko::FormatParameterText(kolvasko::DecodeParameterImage(original));
+  ASSERT_EQ(b.Run({"backup", "--port", b.Port()}), kExitDone) << b.err.str();
+  const std::vector<std::string> files = b.BackupFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(b.out.str(), files[0] + "\n");
+  EXPECT_EQ(FileText(files[0]), originalText);
+  EXPECT_EQ(std::filesystem::path(files[0]).filename().string().rfind("gains-", 0), 0u);
+  const std::string file = b.dir.File("kept.txt");
+  ASSERT_EQ(b.Run({"backup", "--port", b.Port(), "-o", file}), kExitDone);
+  EXPECT_EQ(b.out.str(), file + "\n");
+
+  b.board.SetParameters(sim::kFirmwareDefaultParameters);
+  ASSERT_EQ(b.Run({"--json", "restore", "--port", b.Port(), files[0]}), kExitDone) << b.out.str();
+  const nlohmann::json json = nlohmann::json::parse(b.out.str());
+  EXPECT_EQ(json["result"], "restored");
+  EXPECT_EQ(json["message"], "gains restored and verified");
+  EXPECT_EQ(kolvasko::FormatParameterText(kolvasko::DecodeParameterImage(b.board.Parameters())),
+            originalText);
+
+  // A file that lacks keys is no whole set; a robot that keeps other values fails the verify.
+  b.dir.Write("part.txt", "Gain_GY_P=12.250000\r\n");
+  EXPECT_EQ(b.Run({"restore", "--port", b.Port(), b.dir.File("part.txt")}), kExitFile);
+  EXPECT_EQ(b.ErrLines()[0].rfind("wendrix: " + b.dir.File("part.txt") +
+                                      ": a restore needs every key; the file lacks Gain_GY_D, ",
+                                  0),
+            0u);
+  b.board.SetParameters(sim::kFirmwareDefaultParameters);
+  b.opener.record.tamper = [](std::span<std::uint8_t> reply) {
+    const std::string text(reply.begin(), reply.end());
+    const auto cr = text.find('\r');
+    if (text.find("0 20") != std::string::npos && cr != std::string::npos && cr + 1 < text.size())
+      reply[cr + 1] = '1';
+  };
+  EXPECT_EQ(b.Run({"restore", "--port", b.Port(), files[0]}), kExitVerify);
+  ASSERT_EQ(b.ErrLines().size(), 1u);
+  EXPECT_EQ(b.ErrLines()[0].rfind("wendrix: " + b.Port() + ": Gain_EN_P reads back ", 0), 0u);
+}
+
+// The firmware is rewritten (its gains back at the defaults) and the gains the board had are
+// back and verified.
+TEST(WendrixGains, FlashKeepingGainsRewritesTheFirmwareAndRestoresTheGains) {
+  KeepGainsBoard b;
+  ASSERT_TRUE(b.started);
+  const auto original = b.board.Parameters();
+  ASSERT_NE(original, sim::kFirmwareDefaultParameters);
+  ASSERT_EQ(b.FlashKeepingGains({"--yes"}), kExitDone) << b.out.str();
+  const Bytes flash = b.board.Flash();
+  EXPECT_TRUE(std::equal(b.firmware.begin(), b.firmware.end(), flash.begin()));
+  EXPECT_EQ(kolvasko::DecodeParameterImage(b.board.Parameters()),
+            kolvasko::DecodeParameterImage(original));
+  const nlohmann::json json = nlohmann::json::parse(b.out.str());
+  EXPECT_EQ(json["command"], "flash");
+  EXPECT_EQ(json["result"], "restored");
+  EXPECT_EQ(json["differences"], nlohmann::json::array());
+  ASSERT_EQ(b.BackupFiles().size(), 1u);
+  EXPECT_EQ(json["backup"], b.BackupFiles()[0]);
+  // Without a terminal on stdin the command asks nothing, so it wants --yes.
+  EXPECT_EQ(b.FlashKeepingGains({}), kExitUsage);
+}
+
+// Each failure on the way ends with its message; from the save on, the backup stays and the
+// last message names it.
+TEST(WendrixGains, EachFailureOfTheFlashKeepingGainsLeavesTheBackup) {
+  struct Case {
+    const char* name;
+    sim::SimOptions options;
+    bool tamper;
+    int code;
+    bool backup;
+    std::string message;  // the start of the first failure's message
+  };
+  const std::vector<Case> cases = {
+      {"robot silent before",
+       {.firmwareFault = sim::FirmwareFault::Silent},
+       false,
+       kExitLink,
+       false,
+       "the CPU board does not answer"},
+      {"writer fails", {.bootFault = sim::BootFault::AckFF}, false, kExitLink, true, "step"},
+      {"robot silent after",
+       {.bootFault = sim::BootFault::NoRestart},
+       false,
+       kExitLink,
+       true,
+       "the robot did not answer after the write"},
+      {"read-back differs", {}, true, kExitVerify, true, "Gain_EN_P reads back"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeepGainsBoard b(c.options);
+    ASSERT_TRUE(b.started);
+    if (c.tamper) b.TamperAfterRestart();
+    const std::string originalText =
+        kolvasko::FormatParameterText(kolvasko::DecodeParameterImage(b.board.Parameters()));
+    EXPECT_EQ(b.FlashKeepingGains({"--yes", "--robot-wait", "1"}), c.code);
+    const nlohmann::json json = nlohmann::json::parse(b.out.str());
+    const std::string message = json["message"];
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    ASSERT_EQ(b.BackupFiles().size(), c.backup ? 1u : 0u);
+    if (!c.backup) {
+      EXPECT_TRUE(b.board.BlockWrites().empty());
+      continue;
+    }
+    EXPECT_EQ(FileText(b.BackupFiles()[0]), originalText);
+    EXPECT_NE(message.substr(message.rfind('\n') + 1).find(b.BackupFiles()[0]), std::string::npos)
+        << message;
+  }
+}
+
 TEST(WendrixUsage, CommandLinesItDoesNotUnderstandEndWithTheUsageCodeInTextAndJson) {
   Wendrix w;
   unsetenv("WENDRIX_PORT");

@@ -8,8 +8,10 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,11 +23,13 @@
 #include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
+#include "terminal/app/VirtualBoardProcess.h"
 #include "terminal/link/SerialLink.h"
 #include "terminal/liveview/GraphWindow.h"
 #include "terminal/liveview/LiveView.h"
 #include "terminal/liveview/WriteTrack.h"
 #include "terminal/parameters/GainForm.h"
+#include "terminal/telemetry/SampleLog.h"
 #include "terminal/telemetry/TelemetryReply.h"
 #include "terminal/text/TerminalStrings.h"
 #include "terminal/window/ControlIds.h"
@@ -222,6 +226,71 @@ struct SilentBoardLiveView : LiveViewE2e {
     return o;
   }
 };
+
+// The live view of the wendrix-sim program playing back a logged run (`--replay`), through the
+// real graph window.
+struct ReplayLiveView : LiveViewE2e {
+  ReplayLiveView() {
+    std::string log = LogHeader();
+    for (int i = 0; i < kRows; ++i) {
+      ChannelRow row{};
+      for (int k = 0; k < kChannelCount; ++k) {
+        // As the robot sends them: 32-bit floats; each row its own.
+        row[static_cast<std::size_t>(k)] =
+            static_cast<float>(std::sin(i * 0.07 * (k + 1)) * (20 + k) + i * 0.001);
+      }
+      const std::string line = LogRow(i, row);
+      replayed.push_back(line.substr(line.find(',') + 1));
+      log += line;
+    }
+    std::ofstream(temp.File("replayed.csv"), std::ios::binary) << log;
+    std::string error;
+    replaying = board.Start(qEnvironmentVariable("WENDRIX_BIN_DIR") + "/wendrix-sim", {}, error,
+                            QString::fromStdString(temp.File("replayed.csv")));
+    EXPECT_TRUE(replaying) << error;
+    form.portEntries = {board.DevicePath()};
+    window.TakeFormValues();
+  }
+  static constexpr int kRows = 1000;
+  std::vector<std::string> replayed;  // each row's values as the log writes them
+  VirtualBoardProcess board;
+  bool replaying = false;
+};
+
+// Every row logged once all channels are asked for is a row of the replayed log, in the log's
+// order (a frame may show a row twice or miss one, as frames and polls drift): the board sent the
+// logged values, one row per poll, and the terminal logged them unchanged.
+TEST_F(ReplayLiveView, ALiveViewOfAReplayedRunLogsTheRowsItWasSent) {
+  ASSERT_TRUE(replaying);
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  SwitchAllChannelsOn();
+  ASSERT_TRUE(WaitForRows(250));
+  liveView.StopLiveView();
+
+  std::map<std::string, std::size_t> rowOf;
+  for (std::size_t i = 0; i < replayed.size(); ++i) rowOf[replayed[i]] = i;
+  const std::vector<std::string> lines = ReadLines(csvPath);
+  std::optional<std::size_t> last;
+  std::set<std::size_t> seen;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string values = lines[i].substr(lines[i].find(',') + 1) + "\n";
+    const auto found = rowOf.find(values);
+    // Until the channels switched on have been asked for, a row mixes replayed values with the
+    // latest values from before.
+    if (!last && found == rowOf.end()) continue;
+    ASSERT_NE(found, rowOf.end()) << "row " << i - 1 << " was not replayed: " << lines[i];
+    EXPECT_GE(found->second, last.value_or(0)) << "row " << i - 1 << " came back out of order";
+    last = found->second;
+    seen.insert(found->second);
+  }
+  // The run played on at its own rate while the terminal logged some 250 frames (a loaded
+  // machine drops frames and polls, never rows out of order).
+  ASSERT_TRUE(last.has_value());
+  EXPECT_GT(seen.size(), 50u);
+  EXPECT_GT(*last - *seen.begin(), 150u);
+  EXPECT_LT(*last, replayed.size() - 1);  // and was still playing
+}
 
 // Closing the graph window while the robot is silent must not wait out the poller's read: the
 // stop wakes it, and the controls come back at once.

@@ -24,6 +24,7 @@
 #include "tests/support/Firmware.h"
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
+#include "writer/ExitStatus.h"
 #include "writer/MessageLog.h"
 #include "writer/WriterStrings.h"
 
@@ -141,7 +142,7 @@ TEST(Romburn, ClosingTheWindowMidWriteEndsAfterTheBlock) {
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitFor([&] { return b.board.BlockWrites().size() >= 4; }, 30s));
   kill(pid, SIGTERM);  // the window system closes the window
-  EXPECT_EQ(WaitExit(pid, 10s), 0);
+  EXPECT_EQ(WaitExit(pid, 10s), kWriterAborted);
 
   EXPECT_EQ(ReadLines(b.log),
             (std::vector<std::string>{kBootModeLine, MessageLogLine(LoadResString(kStrWriteAborted),
@@ -184,7 +185,7 @@ TEST(Romburn, FailuresAreReportedAndTheWriterEnds) {
     Board b(c.options);
     ASSERT_TRUE(b.started);
     const pid_t pid = b.StartRomburn();
-    EXPECT_EQ(WaitExit(pid, 60s), 0);
+    EXPECT_EQ(WaitExit(pid, 60s), kWriterFailed);
     const std::vector<std::string> lines = ReadLines(b.log);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().substr(0, c.lastLine.size()), c.lastLine);
@@ -201,7 +202,7 @@ TEST(Romburn, ADamagedFirmwareIsRefusedBeforeTheBoardIsTouched) {
   b.firmwarePath = b.dir.Write("damaged.mot", text);
   const pid_t pid = b.StartRomburn();
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, 60s), 0);
+  EXPECT_EQ(WaitExit(pid, 60s), kWriterFailed);
   EXPECT_EQ(ReadLines(b.log),
             std::vector<std::string>{
                 MessageLogLine(LoadResString(kStrFirmwareLoadFailed), MessageIcon::Error, true)});
@@ -244,7 +245,7 @@ TEST(Romburn, WithoutAPortItSaysSoAndEnds) {
   const std::string log = dir.File("messages.txt");
   setenv(kMessageLogVariable, log.c_str(), 1);
   const pid_t pid = Spawn({BinDir() + "/romburn", "--file", "x.mot"});
-  EXPECT_EQ(WaitExit(pid, 20s), 0);
+  EXPECT_EQ(WaitExit(pid, 20s), kWriterUsage);
   unsetenv(kMessageLogVariable);
   EXPECT_EQ(ReadLines(log), std::vector<std::string>{"none|none|" + std::string(kNoPortText)});
 }
@@ -254,7 +255,7 @@ TEST(Romburn, LangEnShowsTheEnglishTexts) {
   const std::string log = dir.File("messages.txt");
   setenv(kMessageLogVariable, log.c_str(), 1);
   const pid_t pid = Spawn({BinDir() + "/romburn", "--lang", "en", "--file", "x.mot"});
-  EXPECT_EQ(WaitExit(pid, 20s), 0);
+  EXPECT_EQ(WaitExit(pid, 20s), kWriterUsage);
   unsetenv(kMessageLogVariable);
   EXPECT_EQ(ReadLines(log), std::vector<std::string>{"none|none|Please choose a COM port number."});
 }

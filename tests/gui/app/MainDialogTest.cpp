@@ -9,22 +9,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTest>
 #include <QTextLayout>
-#include <atomic>
 
 #include "look/DialogUnits.h"
 #include "look/Fonts.h"
-#include "platform/PosixSerialPort.h"
-#include "sim/PtyHost.h"
-#include "sim/VirtualBoard.h"
 #include "terminal/app/TerminalApp.h"
 #include "terminal/liveview/FramePainter.h"
 #include "terminal/liveview/GraphWindow.h"
 #include "terminal/parameters/GainForm.h"
 #include "terminal/window/ControlIds.h"
+#include "tests/support/BoardTerminal.h"
 #include "tests/support/FakeForm.h"
 #include "tests/support/FakeSerialPort.h"
 #include "tests/support/GuiTestApp.h"
@@ -140,9 +138,28 @@ TEST_F(MainDialog, MenuHasItsThreePopups) {
   }
   EXPECT_EQ(seen, (QStringList{"ファイル:ファイルを開く=57601,ファイルへ保存=57604,上書保存=57603",
                                "設定:ROMから読込み=32779,ROMへ書込み=32780,初期値へ戻す=32785,"
-                               "ライブ調整=32790",
+                               "ライブ調整=32790,書込み履歴...=32792",
                                "ヘルプ:ファームウェアの書き換え=32788,"
+                               "ゲインを保ってファームウェアを書き換え...=32791,"
                                "バージョン情報 Kolvasko(&A)...=16"}));
+}
+
+// The update that keeps the gains is offered when the ヘルプ menu opens with a port chosen.
+TEST_F(MainDialog, TheUpdateKeepingTheGainsNeedsAPort) {
+  Gui g({"/dev/ttyUSB0"});
+  QMenu* help = g.app.Dialog().MenuBar()->actions().back()->menu();
+  const auto offered = [&] {
+    emit help->aboutToShow();
+    for (QAction* item : help->actions()) {
+      if (item->data().toInt() == kMenuFirmwareKeepGains) return item->isEnabled();
+    }
+    return false;
+  };
+  auto* combo = static_cast<QComboBox*>(g.Control(kIdPortCombo));
+  combo->setCurrentIndex(-1);
+  EXPECT_FALSE(offered());
+  combo->setCurrentIndex(0);
+  EXPECT_TRUE(offered());
 }
 
 TEST_F(MainDialog, TheAboutItemShowsTheVersion) {
@@ -300,33 +317,16 @@ QAction* MenuItem(TerminalApp& app, int id) {
   return nullptr;
 }
 
-// The system's serial devices, counting the opens.
-class CountingOpener final : public wendrix::PortOpener {
- public:
-  wendrix::OpenResult Open(const std::string& name,
-                           const wendrix::LineSettings& settings) override {
-    ++opens;
-    return wendrix::OpenPosixSerialPort(name, settings);
-  }
-  std::atomic<int> opens{0};
-};
-
 // The menu's read and write would take the port from under the poller of a running live view.
 TEST_F(MainDialog, RomCommandsWaitWhileALiveViewPolls) {
   wendrix::sim::SimOptions options;
   options.replyLatencyMs = 12;  // the poller spends most of each tick inside a read
-  wendrix::sim::VirtualBoard board(options);
-  wendrix::sim::PtyHost host(board, options);
-  std::string error;
-  ASSERT_TRUE(host.Start(error)) << error;
-  CountingOpener opener;
-  testing::RecordingUi ui;
-  TerminalApp app({.listPorts = [&] { return std::vector<std::string>{host.DevicePath()}; },
-                   .programDir = "/opt/wendrix/",
-                   .ui = &ui,
-                   .opener = &opener});
-  app.Initialize();
-  app.Dialog().show();
+  testing::BoardTerminal terminal(options);
+  ASSERT_TRUE(terminal.started) << terminal.error;
+  wendrix::sim::PtyHost& host = terminal.host;
+  testing::CountingOpener& opener = terminal.opener;
+  testing::RecordingUi& ui = terminal.ui;
+  TerminalApp& app = terminal.app;
   const auto controls = [&](bool enabled) {
     for (int id : kOperationControlIds) {
       if (app.Dialog().Control(id)->isEnabled() != enabled) return false;
@@ -373,19 +373,13 @@ TEST_F(MainDialog, RomCommandsWaitWhileALiveViewPolls) {
 // With "ライブ調整" checked, button 1000 stays usable during a live view and writes the form's
 // gains through the port the live view polls; everything else stays as without it.
 TEST_F(MainDialog, LiveTuningWritesThroughTheLiveViewsPort) {
-  wendrix::sim::SimOptions options;
-  wendrix::sim::VirtualBoard board(options);
-  wendrix::sim::PtyHost host(board, options);
-  std::string error;
-  ASSERT_TRUE(host.Start(error)) << error;
-  CountingOpener opener;
-  testing::RecordingUi ui;
-  TerminalApp app({.listPorts = [&] { return std::vector<std::string>{host.DevicePath()}; },
-                   .programDir = "/opt/wendrix/",
-                   .ui = &ui,
-                   .opener = &opener});
-  app.Initialize();
-  app.Dialog().show();
+  testing::BoardTerminal terminal;
+  ASSERT_TRUE(terminal.started) << terminal.error;
+  wendrix::sim::VirtualBoard& board = terminal.board;
+  wendrix::sim::PtyHost& host = terminal.host;
+  testing::CountingOpener& opener = terminal.opener;
+  testing::RecordingUi& ui = terminal.ui;
+  TerminalApp& app = terminal.app;
   QAction* liveTuning = MenuItem(app, kMenuLiveTuning);
   ASSERT_NE(liveTuning, nullptr);
   EXPECT_TRUE(liveTuning->isCheckable());

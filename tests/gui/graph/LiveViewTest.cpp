@@ -431,8 +431,9 @@ TEST_F(SwingingBoardFixture, APausedPictureStaysWhileTheLogGrowsAndSpaceResumesI
   EXPECT_TRUE(HasDarkPixel(plot->Frame(), QRect(60, 21, 60, 8)));  // "[OK]  一時停止中"
 
   ChooseFromPlotMenu(QString::fromUtf8("再開"));
-  EXPECT_EQ(menuTexts,
-            QStringList({QString::fromUtf8("再開"), QString::fromUtf8("画像を保存...")}));
+  EXPECT_EQ(menuTexts, QStringList({QString::fromUtf8("再開"), QString::fromUtf8("画像を保存..."),
+                                    QString::fromUtf8("解析..."), QString(),
+                                    QString::fromUtf8("ログを開く...")}));
   EXPECT_FALSE(liveView.Paused());
   ASSERT_TRUE(ServeEventsUntil([&] { return Traces(plot->Frame()) != atPause; }));
   EXPECT_FALSE(HasDarkPixel(plot->Frame(), QRect(60, 21, 60, 8)));

@@ -15,23 +15,11 @@
 #include "terminal/telemetry/SampleHistory.h"
 #include "terminal/text/NumberText.h"
 #include "terminal/text/TerminalStrings.h"
+#include "tests/support/FontApplication.h"
+#include "tests/support/RecordingLogFile.h"
 
 namespace kolvasko {
 namespace {
-
-// Text rendering needs an application object; the status font is mapped to an installed
-// Japanese face as the terminal's start-up does.
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "unit_graph_frame";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    auto* created = new QGuiApplication(argc, argv);
-    wendrix::InstallJapaneseFontSubstitutions();
-    return created;
-  }();
-  (void)app;
-}
 
 QColor ColourOf(int channel) {
   const Rgb c = kChannelColours[static_cast<std::size_t>(channel)];
@@ -95,7 +83,7 @@ TEST(SampleHistoryShift, NewestFirstOldestDroppedChannelsApart) {
 }
 
 TEST(FrameDrawing, GridAndAxes) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   FramePainter painter;
   painter.DrawGrid();
   const QColor grey(180, 180, 180);
@@ -112,7 +100,7 @@ TEST(FrameDrawing, GridAndAxes) {
 }
 
 TEST(FrameDrawing, TracePixelsAtTwoHorizontalSteps) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   // Samples 0 to 149 at 20 (row 170 at scale 0.5), older ones at -40 (row 200).
   const SampleHistory history = HistoryOf(kGyI, [](int i) { return i < 150 ? 20.0 : -40.0; });
   GraphSettings settings;  // channel 0 on, scale "0.5"
@@ -162,7 +150,7 @@ std::vector<std::vector<bool>> TraceMask(const FramePainter& painter, int channe
 // inside: the same trace moved further in by `shift` rows, so that it fits, gives the same pixels
 // shifted by as much, and nothing appears where the moved trace has none.
 TEST(FrameDrawing, TracesLeavingThePlotAreClippedAtItsEdges) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   GraphSettings settings;
   settings.scaleSelection[kGyI] = 6;  // "1": value v at row 180 − v
   settings.horizontalSelection = 3;   // "10": sample i at x = 10 i
@@ -209,7 +197,7 @@ TEST(FrameDrawing, TracesLeavingThePlotAreClippedAtItsEdges) {
 // A trace wholly beyond the plot leaves no mark on it, however far out, and a value that is not
 // a number breaks the trace.
 TEST(FrameDrawing, TracesWhollyOutsideThePlotDrawNothing) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   GraphSettings settings;  // scale "0.5": rows 180 − v/2
@@ -229,7 +217,7 @@ TEST(FrameDrawing, TracesWhollyOutsideThePlotDrawNothing) {
 }
 
 TEST(FrameDrawing, LaterChannelsAreDrawnOverEarlierOnes) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   SampleHistory history;  // every channel at 0.0: all traces on the zero line
   GraphSettings settings;
   settings.channelOn.fill(true);
@@ -256,7 +244,7 @@ TEST(FrameDrawing, LaterChannelsAreDrawnOverEarlierOnes) {
 // scales and channels that change, a paused history, values that are not numbers, rows far beyond
 // the plot, status texts and write markers that come and go.
 TEST(FrameDrawing, FrameAfterFrameEqualsEachFrameDrawnAfresh) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   GraphSettings settings;
@@ -307,7 +295,7 @@ TEST(FrameDrawing, FrameAfterFrameEqualsEachFrameDrawnAfresh) {
 // The status line's pixels are those QPainter draws, over whatever lies beneath: drawing the same
 // text over the finished frame once more changes nothing.
 TEST(FrameDrawing, StatusLineAsQPainterDrawsItOverTheTraces) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   GraphSettings settings;
   settings.channelOn.fill(true);
   settings.scaleSelection.fill(9);  // "10": the traces run through the status line's rows
@@ -340,7 +328,7 @@ bool HasDarkPixel(const QImage& image, const QRect& area) {
 }
 
 TEST(FrameDrawing, StatusTextBelowAndRightOfItsCorner) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   FramePainter painter;
   GraphSettings settings;
   settings.channelOn.fill(false);
@@ -359,21 +347,13 @@ TEST(FrameDrawing, StatusTextBelowAndRightOfItsCorner) {
 // A frame: the shifted history takes the latest row, the log gets exactly that row, and a log
 // that failed or is full shows its notice in the status line.
 TEST(FrameSteps, ShiftDrawAndLog) {
-  EnsureApplication();
-  struct Lines final : LogFile {
-    explicit Lines(std::vector<std::string>& out) : out_(out) {}
-    bool Write(std::string_view line) override {
-      out_.emplace_back(line);
-      return true;
-    }
-    std::vector<std::string>& out_;
-  };
+  wendrix::testing::FontApplication();
   std::vector<std::string> lines;
   LiveViewShared shared;
   SampleHistory history;
   FramePainter painter;
   SampleLog log;
-  log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  log.Open(true, "run.csv", testing::RecordInto(lines));
   GraphSettings settings;
   settings.channelOn.fill(false);
   shared.SetSettings(settings);
@@ -406,7 +386,7 @@ TEST(FrameSteps, ShiftDrawAndLog) {
   // The log reaches its row limit: from then on every frame says so.
   lines.clear();
   SampleLog full;
-  full.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  full.Open(true, "run.csv", testing::RecordInto(lines));
   for (int i = 0; i < SampleLog::kMaxRows; ++i) full.AppendRow({});
   ASSERT_TRUE(full.Full());
   expectNotice(full, kStrLogRowLimit);
@@ -415,7 +395,7 @@ TEST(FrameSteps, ShiftDrawAndLog) {
 }
 
 TEST(WriteMarkers, DashedLinesInTheirOwnColourWhereTheSamplesAre) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   for (const Rgb c : kChannelColours) {
     EXPECT_FALSE(c.red == kWriteMarkerColour.red && c.green == kWriteMarkerColour.green &&
                  c.blue == kWriteMarkerColour.blue);
@@ -440,26 +420,16 @@ TEST(WriteMarkers, DashedLinesInTheirOwnColourWhereTheSamplesAre) {
 // following frames move along with the traces; the gains row takes the Count of that frame's
 // log row, and the status line says the write completed.
 TEST(WriteMarkers, AFrameTakesTheWritesThatEnded) {
-  EnsureApplication();
+  wendrix::testing::FontApplication();
   std::vector<std::string> lines;
   std::vector<std::string> gainsLines;
-  struct Lines final : LogFile {
-    explicit Lines(std::vector<std::string>& out) : out_(out) {}
-    bool Write(std::string_view line) override {
-      out_.emplace_back(line);
-      return true;
-    }
-    std::vector<std::string>& out_;
-  };
   LiveViewShared shared;
   SampleHistory history;
   FramePainter painter;
   SampleLog log;
-  log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  log.Open(true, "run.csv", testing::RecordInto(lines));
   WriteTrack writes;
-  writes.Open(
-      true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(gainsLines); },
-      false);
+  writes.Open(true, "run.csv", testing::RecordInto(gainsLines), false);
   GraphSettings settings;
   settings.channelOn.fill(false);
   shared.SetSettings(settings);
@@ -534,21 +504,13 @@ TEST(PlotImageName, PngCompletedUnlessTheNameEndsInIt) {
 // A paused plot is drawn from its frozen samples with the pause in the status line, while the
 // history takes every new row and the log writes it.
 TEST(FrameSteps, APausedPlotKeepsItsSamplesWhileHistoryAndLogGoOn) {
-  EnsureApplication();
-  struct Lines final : LogFile {
-    explicit Lines(std::vector<std::string>& out) : out_(out) {}
-    bool Write(std::string_view line) override {
-      out_.emplace_back(line);
-      return true;
-    }
-    std::vector<std::string>& out_;
-  };
+  wendrix::testing::FontApplication();
   std::vector<std::string> lines;
   LiveViewShared shared;
   SampleHistory history;
   FramePainter painter;
   SampleLog log;
-  log.Open(true, "run.csv", [&](const std::string&) { return std::make_unique<Lines>(lines); });
+  log.Open(true, "run.csv", testing::RecordInto(lines));
   shared.SetStatus(PollerStatus::Ok);
   WriteTrack writes;
   FrameContext context{shared, history, painter, log, writes};

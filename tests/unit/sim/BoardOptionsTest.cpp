@@ -34,6 +34,7 @@ TEST(SimOptions, NumbersOutOfRangeAreRefusedAndHelpIsNoError) {
        "--line-fault-baud: 9601 is out of range (9600, 19200, 38400, 57600 or 115200)"},
       {{"--line-fault-baud", "9600"}, ""},
       {{"--fault", "firmware-running"}, ""},
+      {{"--fault", "no-restart"}, ""},
       {{"--latency"}, "unknown or incomplete option: --latency"},
   };
   for (const Case& c : cases) {
@@ -109,6 +110,38 @@ TEST(FirmwareRunning, TheInterpreterAnswersTheBootModeBursts) {
   VirtualBoard inBootMode(SimOptions{});
   EXPECT_EQ(Answer(inBootMode, 9600, burst), Bytes{0x00});
   EXPECT_EQ(inBootMode.AnswerBaud(9600), 9600);
+}
+
+// After a write the board is restarted by the first program that talks to it as to the robot: the
+// new firmware answers with its prompt and its parameters are the defaults. A board never
+// restarted keeps its transfer program, which answers nothing of the robot's.
+TEST(TransferProgram, AWrittenBoardRestartsIntoItsNewFirmware) {
+  const Bytes handshake = {'\r', '\n'};
+  const Bytes prompt = {'\r', '\n', '>'};
+  struct Case {
+    const char* name;
+    SimOptions options;
+    bool restarted;
+  };
+  const std::vector<Case> cases = {
+      {"restarted", {}, true},
+      {"never restarted", {.bootFault = BootFault::NoRestart}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualBoard board(c.options);
+    const auto before = board.Parameters();
+    ASSERT_NE(before, kFirmwareDefaultParameters);
+    StartTransferProgram(board);
+    // A byte of no command before any block is written is only passed over.
+    EXPECT_EQ(Answer(board, 115200, handshake), Bytes{});
+    ASSERT_EQ(Answer(board, 115200, BlockCommand(0, 0x5A)), Bytes{boot::kAcknowledge});
+    const Bytes answer = Answer(board, 115200, handshake);
+    EXPECT_EQ(board.TransferProgramRunning(), !c.restarted);
+    EXPECT_EQ(answer, c.restarted ? prompt : Bytes{});
+    EXPECT_EQ(board.Parameters(), c.restarted ? kFirmwareDefaultParameters : before);
+    EXPECT_EQ(board.Flash()[0], 0x5A);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "terminal/analysis/Spectrum.h"
+#include "terminal/telemetry/LoggedRun.h"
+
+namespace kolvasko {
+
+// A gain that a write changed.
+struct GainChange {
+  std::string key;
+  std::string before;
+  std::string after;
+};
+
+// How a segment compares with the analysed segment before it: by the body angle's RMS, and
+// where that differs less than its noise band, by the wheels' effort.
+enum class Verdict { kNone, kBetter, kWorse, kSame };
+
+// One stretch of a run between write markers (the whole run when there is none).
+struct SegmentMetrics {
+  int firstRow = 0;  // the row (Count) the segment starts at
+  int rows = 0;
+  double startSeconds = 0.0;
+  double seconds = 0.0;
+  // Ticks whose row repeats the one before in every channel: the poller held the last values
+  // because no reply came (or a value was no number).
+  int ticksWithoutData = 0;
+
+  // The write that opened the segment, if one did: the gains it wrote, and what it changed
+  // against the write before it (unknown for a run's first write: the log does not hold the
+  // gains the robot had before).
+  std::optional<LoggedWrite> write;
+  bool gainsBeforeKnown = false;
+  std::vector<GainChange> changes;
+
+  // Segments shorter than kMinSeconds are listed but not measured.
+  bool measured = false;
+  double angleMean = 0.0;
+  double angleRms = 0.0;  // about the mean
+  double anglePeakToPeak = 0.0;
+  std::optional<Oscillation> oscillation;  // of the body angle
+  double effortRms = 0.0;                  // of both wheel outputs together
+  double driftLeft = 0.0;                  // change of the wheel positions over the segment
+  double driftRight = 0.0;
+
+  Verdict verdict = Verdict::kNone;
+  int comparedWith = -1;     // index of the segment the verdict is against
+  double angleNoise = 0.0;   // the band within which two angle RMS values count as the same
+  double effortNoise = 0.0;  // the same for the effort
+};
+
+// Segments shorter than this are not measured.
+inline constexpr double kMinSegmentSeconds = 2.0;
+
+// Cuts `rows` (one per tick) at the writes' Counts and measures each segment. The live view's
+// history and a logged run give the same numbers for the same rows and writes.
+std::vector<SegmentMetrics> AnalyseRun(std::span<const ChannelRow> rows,
+                                       std::span<const LoggedWrite> writes);
+
+}  // namespace kolvasko

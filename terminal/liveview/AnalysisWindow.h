@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "terminal/analysis/SegmentAnalysis.h"
+#include "terminal/telemetry/RunRecorder.h"
+
+class QTableWidget;
+
+namespace kolvasko {
+
+// The analysis window "解析": one row per segment of the live view's run so far, brought up to
+// date once a second. The analysis runs on a thread of its own, so a long run never holds up the
+// plot or the window. Selecting a row tells the span of its segment.
+class AnalysisWindow final : public QDialog {
+  Q_OBJECT
+
+ public:
+  AnalysisWindow(QWidget* owner, const RunRecorder& run);
+  ~AnalysisWindow() override;
+
+  // Analyses the run as it is now (the timer does this once a second); `segmentsShown` follows
+  // once the table shows the result.
+  void Refresh();
+  QTableWidget* Table() const { return table_; }
+  const std::vector<SegmentMetrics>& Segments() const { return segments_; }
+
+ signals:
+  void segmentsShown();
+  // The rows (Counts) of the selected segment; rows == 0 when none is selected.
+  void spanSelected(int firstRow, int rows);
+
+ private:
+  void Analyse(std::stop_token stop);
+  void Show(std::vector<SegmentMetrics> segments);
+
+  const RunRecorder& recorder_;
+  QTableWidget* table_;
+  QTimer timer_;
+  std::vector<SegmentMetrics> segments_;  // shown
+
+  std::mutex mutex_;
+  std::condition_variable_any wanted_;
+  bool refreshWanted_ = false;
+  std::jthread worker_;  // last: it starts once the rest is made, and stops first
+};
+
+// Whether this build has the analysis (its spectrum library is not built for every platform).
+bool AnalysisAvailable();
+// A new analysis window of `run` owned by `owner`, telling the span of the selected segment;
+// null where the build has no analysis.
+QDialog* MakeAnalysisWindow(QWidget* owner, const RunRecorder& run,
+                            std::function<void(int firstRow, int rows)> spanSelected);
+
+}  // namespace kolvasko
