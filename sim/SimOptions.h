@@ -66,8 +66,8 @@ struct SimOptions {
   long corruptPerMillion = 0;  // bytes in a million changed on the line, in both directions
   std::uint64_t seed = 1;      // of the line's random faults
   // A logged run the board plays back as its telemetry, one row per 20 ms, instead of the
-  // balance model's (null: the model).
-  std::shared_ptr<const std::vector<std::array<float, 9>>> replay = nullptr;
+  // balance model's (empty: the model).
+  std::vector<std::array<float, 9>> replay = {};
 };
 
 // Parses the options of wendrix-sim; an error text instead when an argument is not understood.

@@ -113,11 +113,11 @@ struct TelemetrySource::Playback {
     const bool answered = std::find(asked.begin(), asked.end(), tag) != asked.end();
     const auto due = static_cast<std::size_t>((nowMs - startMs) / kRowMs);
     if (answered && due > row) {
-      row = std::min(due, rows->size() - 1);
+      row = std::min(due, rows.size() - 1);
       asked.clear();
     }
     asked.push_back(tag);
-    return (*rows)[row];
+    return rows[row];
   }
 
   Replay rows;
@@ -129,8 +129,7 @@ struct TelemetrySource::Playback {
 
 TelemetrySource::TelemetrySource(const BoardMemory& memory, Replay replay)
     : model_(std::make_unique<Model>(memory)),
-      playback_(replay && !replay->empty() ? std::make_unique<Playback>(std::move(replay))
-                                           : nullptr) {}
+      playback_(replay.empty() ? nullptr : std::make_unique<Playback>(std::move(replay))) {}
 TelemetrySource::~TelemetrySource() = default;
 
 const std::array<float, 9>& TelemetrySource::ValuesFor(std::span<const std::uint8_t> tag,

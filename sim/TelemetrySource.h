@@ -14,10 +14,10 @@ namespace wendrix::sim {
 // block, or a logged run played back, and the answers to the terminal's telemetry requests.
 class TelemetrySource {
  public:
-  using Replay = std::shared_ptr<const std::vector<std::array<float, 9>>>;
+  using Replay = std::vector<std::array<float, 9>>;
   // With `replay`, its rows are the telemetry, one per 20 ms from the first request; the last
   // row stays once the run has been played.
-  explicit TelemetrySource(const BoardMemory& memory, Replay replay = nullptr);
+  explicit TelemetrySource(const BoardMemory& memory, Replay replay = {});
   ~TelemetrySource();
   TelemetrySource(const TelemetrySource&) = delete;
   TelemetrySource& operator=(const TelemetrySource&) = delete;

@@ -36,14 +36,14 @@ void WaitForEndOfInput() {
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return;
   }
 }
-// The rows of a telemetry log to play back, as the robot sent them (32-bit floats); null, with
+// The rows of a telemetry log to play back, as the robot sent them (32-bit floats); nothing, with
 // `problem` naming the line, when the file is no such log.
-std::shared_ptr<const std::vector<std::array<float, 9>>> ReadReplay(const std::string& path,
-                                                                    std::string& problem) {
+std::optional<std::vector<std::array<float, 9>>> ReadReplay(const std::string& path,
+                                                            std::string& problem) {
   const std::optional<std::string> content = wendrix::ReadWholeFile(path, wendrix::ReadLock::None);
   if (!content) {
     problem = "cannot read " + path;
-    return nullptr;
+    return std::nullopt;
   }
   const kolvasko::SampleLogContent log = kolvasko::ReadSampleLog(*content);
   if (log.problem || log.rows.empty()) {
@@ -51,12 +51,12 @@ std::shared_ptr<const std::vector<std::array<float, 9>>> ReadReplay(const std::s
         path + ": " +
         (log.problem ? "line " + std::to_string(log.problem->line) + ": " + log.problem->reason
                      : std::string("no rows"));
-    return nullptr;
+    return std::nullopt;
   }
-  auto rows = std::make_shared<std::vector<std::array<float, 9>>>();
-  rows->reserve(log.rows.size());
+  std::vector<std::array<float, 9>> rows;
+  rows.reserve(log.rows.size());
   for (const kolvasko::ChannelRow& row : log.rows) {
-    std::array<float, 9>& values = rows->emplace_back();
+    std::array<float, 9>& values = rows.emplace_back();
     for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<float>(row[k]);
   }
   return rows;
@@ -107,11 +107,12 @@ int main(int argc, char** argv) {
   SimOptions options = parsed.options;
   if (!parsed.replayPath.empty()) {
     std::string problem;
-    options.replay = ReadReplay(parsed.replayPath, problem);
-    if (!options.replay) {
+    std::optional<std::vector<std::array<float, 9>>> rows = ReadReplay(parsed.replayPath, problem);
+    if (!rows) {
       std::fprintf(stderr, "wendrix-sim: %s\n", problem.c_str());
       return 1;
     }
+    options.replay = std::move(*rows);
   }
   VirtualBoard board(options);
   PtyHost host(board, options);
