@@ -3,7 +3,6 @@
 #include <windows.h>
 // After windows.h, whose types they use.
 #include <io.h>
-#include <mmsystem.h>
 #include <shellapi.h>
 #else
 #include <poll.h>
@@ -216,10 +215,9 @@ int main(int argc, char** argv) {
   // given back at the end.
   const UINT consoleCodePage = GetConsoleOutputCP();
   SetConsoleOutputCP(CP_UTF8);
-  // The log's 20 ms ticks need sleeps to the millisecond; Windows' default timer resolution is
-  // 15.6 ms.
-  timeBeginPeriod(1);
 #endif
+  // The log's 20 ms ticks need sleeps to the millisecond.
+  const wendrix::FineTimerResolution fineTimers;
   int code = 0;
   {
     DescriptorOutput outBuffer(1);
@@ -240,7 +238,6 @@ int main(int argc, char** argv) {
     code = wendrix::cli::RunWendrix(Arguments(argc, argv), env);
   }
 #ifdef _WIN32
-  timeEndPeriod(1);
   SetConsoleOutputCP(consoleCodePage);
 #endif
   return code;

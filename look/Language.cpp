@@ -19,8 +19,12 @@ bool InstallInterfaceLanguage(const std::string& language) {
   QCoreApplication::removeTranslator(&ownTexts);
   if (language == "ja") {
     // Qt's own dialogs and buttons speak English by themselves, Japanese with the translation
-    // installed with Qt.
-    if (qtJapanese.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+    // installed with Qt, or the one in "translations" beside the program (the Windows zip,
+    // whose Qt is built into the program).
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    if (qtJapanese.load(japanese, "qtbase", "_",
+                        QCoreApplication::applicationDirPath() + "/translations") ||
+        qtJapanese.load(japanese, "qtbase", "_",
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
       QCoreApplication::installTranslator(&qtJapanese);
     }

@@ -1,5 +1,11 @@
 #include "platform/Clock.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: mmsystem.h needs its types.
+#include <mmsystem.h>
+#endif
+
 #include <chrono>
 #include <thread>
 
@@ -27,7 +33,22 @@ void SteadyClock::SleepUntilNextMultiple(std::int64_t periodMs, std::int64_t off
   const nanoseconds period = milliseconds(periodMs);
   const nanoseconds offset = milliseconds(offsetMs);
   const nanoseconds since = steady_clock::now().time_since_epoch() - offset;
-  std::this_thread::sleep_until(steady_clock::time_point((since / period + 1) * period + offset));
+  const steady_clock::time_point mark((since / period + 1) * period + offset);
+  // MinGW's sleeps round down to whole milliseconds and may end before the mark; a worker that
+  // woke early would count the same mark again and run twice in one period.
+  while (steady_clock::now() < mark) std::this_thread::sleep_until(mark);
 }
+
+#ifdef _WIN32
+
+FineTimerResolution::FineTimerResolution() { timeBeginPeriod(1); }
+FineTimerResolution::~FineTimerResolution() { timeEndPeriod(1); }
+
+#else
+
+FineTimerResolution::FineTimerResolution() = default;
+FineTimerResolution::~FineTimerResolution() = default;
+
+#endif
 
 }  // namespace wendrix

@@ -27,6 +27,17 @@ class SteadyClock final : public Clock {
   void SleepUntilNextMultiple(std::int64_t periodMs, std::int64_t offsetMs) override;
 };
 
+// Sleeps to the millisecond for as long as it lives: Windows' timers tick every 15.6 ms unless a
+// program asks for 1 ms, which the 20 ms grids of the live view and the log need. Linux's
+// timers are fine already: nothing to do there.
+class FineTimerResolution {
+ public:
+  FineTimerResolution();
+  ~FineTimerResolution();
+  FineTimerResolution(const FineTimerResolution&) = delete;
+  FineTimerResolution& operator=(const FineTimerResolution&) = delete;
+};
+
 // Virtual time: sleeping advances the clock at once. Safe to share between threads.
 class VirtualClock final : public Clock {
  public:

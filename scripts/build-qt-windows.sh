@@ -3,12 +3,17 @@
 # Debian's own qt6-base source of the host's Qt version, into a cache folder outside the tree:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/wendrix/qt-VERSION-mingw-static
 # Does nothing when that folder is already complete. Takes about 40 minutes on 2 idle cores.
-# Usage: scripts/build-qt-windows.sh        (prints the prefix on its last line)
+# Usage: scripts/build-qt-windows.sh          (prints the prefix on its last line)
+#        scripts/build-qt-windows.sh --prefix (prints the prefix only, builds nothing)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//')
 [ -n "$version" ] || { "$root/scripts/setup.sh" >/dev/null; version=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+-].*//'); }
 prefix=${XDG_CACHE_HOME:-$HOME/.cache}/wendrix/qt-$version-mingw-static
+if [ "${1:-}" = "--prefix" ]; then
+  echo "$prefix"
+  exit 0
+fi
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0

@@ -117,9 +117,10 @@ if [ "${WENDRIX_SKIP_SANITIZERS:-0}" != "1" ]; then
   run_tree "$root/build-tsan" -DWENDRIX_SANITIZE=thread
 fi
 
-# wendrix.exe: the Windows build's unit tests under Wine, then the Windows program against the
-# virtual board (the plain tree's e2e_wendrix_windows). The Wine prefix is made once (about a
-# minute) and kept in the Windows tree; one Wine server serves the whole stage.
+# The Windows build: its unit tests under Wine, then wendrix.exe against the virtual board (the
+# plain tree's e2e_wendrix_windows), then, when the Qt for Windows is in its cache (CI does not
+# build it: about 40 minutes), Kolvasko.exe and romburn.exe on a display (e2e_windows_gui). The
+# Wine prefix is made once (about a minute) and kept in the Windows tree.
 if [ "${WENDRIX_SKIP_WINDOWS:-0}" != "1" ]; then
   echo "== build build-windows"
   wine=/usr/lib/wine/wine64
@@ -142,5 +143,24 @@ if [ "${WENDRIX_SKIP_WINDOWS:-0}" != "1" ]; then
     WENDRIX_WINE="$wine" WENDRIX_WINDOWS_EXE="$root/build-windows/bin/wendrix.exe" \
       ctest --test-dir "$root/build-test" -R '^e2e_wendrix_windows\.' --output-on-failure \
       --no-tests=error -j2
+    qt=$("$root/scripts/build-qt-windows.sh" --prefix)
+    if [ -f "$qt/.complete" ]; then
+      # The window programs need a display, and so does Wine's desktop process, which serves
+      # every program of the prefix: the Wine server starts again inside the display's run.
+      echo "== Kolvasko.exe and romburn.exe on a display against the virtual board (Wine)"
+      /usr/lib/wine/wineserver -k
+      /usr/lib/wine/wineserver -w
+      WENDRIX_WINE="$wine" WENDRIX_WINDOWS_GUI_DIR="$root/build-windows/bin" \
+        xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+          /usr/lib/wine/wineserver -p >/dev/null 2>&1
+          "$WENDRIX_WINE" wineboot </dev/null >/dev/null 2>&1
+          ctest --test-dir "$1" -R "^e2e_windows_gui\." --output-on-failure --no-tests=error
+          status=$?
+          /usr/lib/wine/wineserver -k
+          exit $status' bash "$root/build-test"
+    else
+      echo "== Windows window tests skipped: no Qt for Windows in $qt;" \
+        "scripts/build-qt-windows.sh builds it (about 40 minutes)"
+    fi
   )
 fi

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "boot/BootContract.h"
+#include "platform/PortNames.h"
 
 namespace romburn {
 namespace {
@@ -11,11 +12,6 @@ namespace {
 constexpr std::size_t kMaxCommandText = 4095;
 
 }  // namespace
-
-std::string ComPortDevice(int number) {
-  if (number <= 0) return "";
-  return "/dev/ttyS" + std::to_string(number - 1);
-}
 
 WriterCommandLine ParseWriterCommandLine(const std::vector<std::string>& args) {
   WriterCommandLine parsed;
@@ -50,7 +46,7 @@ WriterCommandLine ParseWriterCommandLine(const std::vector<std::string>& args) {
 
   const std::size_t at = com + 5;  // "-com" and one separator
   if (at >= text.size()) return parsed;
-  if (text[at] == '/') {
+  if (wendrix::StartsPortName(std::string_view(text).substr(at))) {
     std::size_t end = text.size();
     for (const std::size_t e : argumentEnds) {
       if (e > at) {
@@ -62,7 +58,7 @@ WriterCommandLine ParseWriterCommandLine(const std::vector<std::string>& args) {
     return parsed;
   }
   if (std::isdigit(static_cast<unsigned char>(text[at]))) parsed.portNumber = text[at] - '0';
-  parsed.portPath = ComPortDevice(parsed.portNumber);
+  parsed.portPath = wendrix::NumberedPortDevice(parsed.portNumber);
   return parsed;
 }
 

@@ -21,11 +21,10 @@ struct WriterCommandLine {
 // Parses the arguments after the program's name. "--file PATH", "--transfer-program PATH" and
 // "--lang LANG" are taken out first; the rest is
 // read as one text (arguments joined by blanks, at most 4095 characters): the first "-com" in
-// any letter case, one separator character, then either a device path (starting with "/", up to
-// the end of its argument) or one character read as a digit. Everything else is passed over.
+// any letter case, one separator character, then either a port's name as the system writes it
+// (wendrix::StartsPortName: a path on Linux, "COMn" or "\\.\COMn" on Windows; up to the end
+// of its argument) or one character read as a digit, whose port is the system's numbered one
+// (wendrix::NumberedPortDevice). Everything else is passed over.
 WriterCommandLine ParseWriterCommandLine(const std::vector<std::string>& args);
-
-// The device of COM port `number` (1 to 9): /dev/ttyS0 for COM1 and so on; empty for 0.
-std::string ComPortDevice(int number);
 
 }  // namespace romburn

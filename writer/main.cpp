@@ -1,13 +1,8 @@
 // romburn: writes a firmware into the Wendrix's CPU board through its serial boot mode.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +18,7 @@
 #include "writer/ExitStatus.h"
 #include "writer/MessageLog.h"
 #include "writer/ProgressDialog.h"
+#include "writer/TerminationSignals.h"
 #include "writer/WriteWorker.h"
 #include "writer/WriterPaths.h"
 #include "writer/WriterSession.h"
@@ -31,27 +27,6 @@
 namespace {
 
 using namespace romburn;
-
-int signalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT close the dialog like its close box, so a write in progress still ends
-// between two blocks and the user learns that it was cut short.
-void CloseOnTerminationSignals(QDialog& dialog) {
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &dialog);
-  QObject::connect(notifier, &QSocketNotifier::activated, &dialog, [&dialog] {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
-    dialog.close();
-  });
-  std::signal(SIGTERM, OnTerminationSignal);
-  std::signal(SIGINT, OnTerminationSignal);
-}
 
 std::optional<std::string> ChooseFirmwareFile(QWidget* owner) {
   QFileDialog chooser(owner, QString::fromStdString(LoadResString(kStrOpenFileTitle)),
@@ -107,7 +82,7 @@ int main(int argc, char** argv) {
   DialogProgress progress(dialog, *presenter, abortRequest);
   wendrix::SystemPortOpener opener;
   wendrix::SteadyClock clock;
-  CloseOnTerminationSignals(dialog);
+  CloseOnTerminationRequests(dialog);
   // The dialog may end before the worker (the close box); the outcome is the worker's, which
   // RunProgressDialog waits for.
   WriteOutcome outcome = WriteOutcome::CutOff;

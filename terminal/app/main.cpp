@@ -1,5 +1,6 @@
 // Kolvasko, the Wendrix tuning terminal.
 //   --sim        start a virtual Wendrix board (wendrix-sim beside it) and list its port first
+//                (Linux only: the board runs on a pseudo-terminal)
 //   --port PATH  add a device path to the head of the port list (repeatable)
 //   --lang LANG  the interface language: ja (the default) or en; passed on to romburn
 //   --open LOG   show a logged run (a CSV log) in a review window beside the main window
@@ -11,16 +12,28 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "look/Fonts.h"
 #include "look/Language.h"
+#include "platform/Clock.h"
 #include "platform/Memory.h"
+#include "terminal/app/QtUiServices.h"
 #include "terminal/app/TerminalApp.h"
+#include "terminal/app/ViewLog.h"
 #include "terminal/app/VirtualBoardProcess.h"
+#include "terminal/commands/FirmwareLaunch.h"
 #include "terminal/liveview/ReviewWindow.h"
 #include "version/Version.h"
 
 namespace {
+
+// The environment variable's value; empty when it is not set.
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
 
 struct Arguments {
   bool sim = false;
@@ -60,7 +73,7 @@ Arguments ParseArguments(const QStringList& args) {
 // to it elsewhere does not matter), else the folder they were installed into.
 QString ProgramFolder() {
   const QString own = QApplication::applicationDirPath();
-  if (QFileInfo::exists(QDir(own).filePath("romburn"))) return own;
+  if (QFileInfo::exists(QDir(own).filePath(kolvasko::kWriterProgram))) return own;
   return QStringLiteral(WENDRIX_INSTALL_BINDIR);
 }
 
@@ -72,6 +85,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   wendrix::ReturnLargeBlocksWhenFreed();
+  // The live view's 20 ms ticks need sleeps to the millisecond.
+  const wendrix::FineTimerResolution fineTimers;
   QApplication app(argc, argv);
   // The look of a Windows dialog: group titles on the frame, compact radio buttons.
   QApplication::setStyle("Windows");
@@ -92,6 +107,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   wendrix::InstallJapaneseFontSubstitutions();
+
+  // Boxes and file dialogs: Qt's, or the view log's in a test.
+  const std::string viewLog = Environment(kolvasko::kViewLogVariable);
+  std::unique_ptr<kolvasko::UiServices> ui;
+  if (!viewLog.empty()) {
+    ui = std::make_unique<kolvasko::LoggedUiServices>(viewLog,
+                                                      Environment(kolvasko::kFileChoiceVariable));
+  } else {
+    ui = std::make_unique<kolvasko::QtUiServices>(nullptr);
+  }
+
+  if (args.sim && !WENDRIX_VIRTUAL_BOARD) {
+    const char* why =
+        "Kolvasko: --sim is not available on Windows: the virtual board (wendrix-sim) runs on a "
+        "Linux pseudo-terminal. Connect the robot to a COM port, or run Kolvasko --sim on Linux.";
+    std::fprintf(stderr, "%s\n", why);
+    ui->ShowMessage(why, "Kolvasko", wendrix::MessageIcon::Error);
+    return 2;
+  }
 
   // A firmware writer started from the menu for the virtual board's port needs that board's
   // transfer program; the board writes it, and a made-up firmware to write, into this folder.
@@ -119,8 +153,10 @@ int main(int argc, char** argv) {
       .listPorts = [extra = args.ports] { return kolvasko::ListSerialPorts(extra); },
       .programDir = ProgramFolder().toStdString() + "/",
       .virtualBoard = virtualBoard,
+      .ui = viewLog.empty() ? nullptr : ui.get(),
   });
   terminal.Initialize();
+  if (!viewLog.empty()) kolvasko::ReportToViewLog(terminal.Dialog(), viewLog);
   terminal.Dialog().show();
   if (!args.open.isEmpty()) {
     QString problem;

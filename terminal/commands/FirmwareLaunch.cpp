@@ -17,7 +17,7 @@ namespace {
 // The program and its arguments go to the system as they are, without a shell, so blanks in
 // the folder's name or the port's path cannot make it start anything else.
 QString WriterPath(const std::string& programDir) {
-  return QDir(QString::fromStdString(programDir)).filePath("romburn");
+  return QDir(QString::fromStdString(programDir)).filePath(kWriterProgram);
 }
 
 QStringList WriterArguments(const std::string& port, const VirtualBoardPort& virtualBoard) {

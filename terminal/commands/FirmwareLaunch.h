@@ -14,6 +14,9 @@ struct VirtualBoardPort {
   std::string transferProgram;
 };
 
+// The writer's file name: "romburn", "romburn.exe" on Windows.
+inline constexpr const char* kWriterProgram = "romburn" WENDRIX_EXECUTABLE_SUFFIX;
+
 // kMenuFirmware "ファームウェアの書き換え": starts romburn from `programDir` for the selected port,
 // without waiting for it. Only a writer started for the virtual board's own port is given the
 // virtual transfer program; for any other port it loads the one installed beside it, as a real

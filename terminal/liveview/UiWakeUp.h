@@ -2,15 +2,15 @@
 
 #include <QObject>
 #include <functional>
-
-class QSocketNotifier;
+#include <memory>
 
 namespace kolvasko {
 
 // Wakes the user-interface thread from a worker: Raise() may be called from any thread, and
 // `onWake` then runs once on the thread that made the object, however many raises came
-// meanwhile. The wake-up is a counter the kernel keeps (an eventfd), so nothing of Qt's is shared
-// between the threads; the data itself crosses through the workers' own locks.
+// meanwhile. The wake-up is an object the kernel keeps (an eventfd on Linux, an auto-reset event
+// on Windows; CMake picks the source), so nothing of Qt's is shared between the threads; the
+// data itself crosses through the workers' own locks.
 class UiWakeUp final : public QObject {
  public:
   explicit UiWakeUp(std::function<void()> onWake);
@@ -21,8 +21,9 @@ class UiWakeUp final : public QObject {
   void Raise();
 
  private:
-  int fd_;
-  QSocketNotifier* notifier_;
+  // The kernel object and the notifier the event loop watches it with.
+  struct Signal;
+  std::unique_ptr<Signal> signal_;
   std::function<void()> onWake_;
 };
 

@@ -28,6 +28,7 @@
 #include "tests/support/Firmware.h"
 #include "tests/support/Polling.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WineComPort.h"
 
 extern char** environ;
 
@@ -40,13 +41,6 @@ using testing::ReadLines;
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-// The file as the Windows program names it: Wine's drive Z: is the root folder.
-std::string WindowsPath(const std::string& path) {
-  std::string windows = "Z:" + path;
-  std::replace(windows.begin(), windows.end(), '/', '\\');
-  return windows;
 }
 
 // What a Windows program writes to a file in text mode: CR LF for every line end.
@@ -62,10 +56,9 @@ std::string FileText(const std::string& path) {
 }
 
 using wendrix::testing::RandomFirmware;
+using wendrix::testing::WindowsPath;
 
-// The virtual board on a pseudo-terminal mapped to the COM port numbered after it, so tests that
-// run at the same time never share a port. The numbers start above those Wine gives the
-// machine's own serial devices.
+// The virtual board on a pseudo-terminal mapped to a COM port of the Wine prefix.
 struct WineBoard {
   explicit WineBoard(sim::SimOptions options = {}) : board(options), host(board, options) {
     host.RecordReceivedBytes();
@@ -73,18 +66,8 @@ struct WineBoard {
     started = host.Start(error);
     EXPECT_TRUE(started) << error;
     if (!started) return;
-    const std::string device = host.DevicePath();
-    port = "COM" + std::to_string(std::stoi(device.substr(device.rfind('/') + 1)) + 100);
-    std::string lower = port;
-    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-    link = std::filesystem::path(Environment("WINEPREFIX")) / "dosdevices" / lower;
-    std::error_code ignored;
-    std::filesystem::remove(link, ignored);
-    std::filesystem::create_symlink(device, link);
-  }
-  ~WineBoard() {
-    std::error_code ignored;
-    if (!link.empty()) std::filesystem::remove(link, ignored);
+    com = std::make_unique<testing::WineComPort>(host.DevicePath());
+    port = com->Name();
   }
 
   // Runs wendrix.exe under Wine; its output and messages, line ends as on Linux, land in `out`
@@ -148,8 +131,8 @@ struct WineBoard {
   sim::VirtualBoard board;
   sim::PtyHost host;
   bool started = false;
+  std::unique_ptr<testing::WineComPort> com;
   std::string port;
-  std::filesystem::path link;
   testing::TempDir dir{"wendrix-wine"};
   std::string out;
   std::string err;
