@@ -99,9 +99,10 @@ const std::string& Text(int id) {
       {kStrAnalysisCaption, WENDRIX_TEXT("Kolvasko", "解析")},
       // The analysis table's column titles, "|" between them.
       {kStrAnalysisColumns,
-       WENDRIX_TEXT("Kolvasko",
-                    "区間|開始 s|長さ s|欠測|角度 平均|角度 RMS|角度 p-p|揺れ Hz|揺れ 振幅|出力 RMS|"
-                    "ドリフト L|ドリフト R|判定|変更")},
+       WENDRIX_TEXT(
+           "Kolvasko",
+           "区間|開始 s|長さ s|欠測|角度 平均|角度 RMS|角度 p-p|揺れ Hz|揺れ 振幅|出力 RMS|"
+           "ドリフト L|ドリフト R|判定|変更")},
       {kStrVerdictBetter, WENDRIX_TEXT("Kolvasko", "%1 より良い")},
       {kStrVerdictWorse, WENDRIX_TEXT("Kolvasko", "%1 より悪い")},
       {kStrVerdictSame, WENDRIX_TEXT("Kolvasko", "%1 と同じ")},
