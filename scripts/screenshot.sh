@@ -41,7 +41,7 @@ if [ "$scenario" = livetune ]; then
   graph=$(xdotool search --name 'グラフ$' | head -1)
   xdotool windowmove "$graph" 424 150        # beside the main window, as a user would
   xdotool mousemove 66 $((menu / 2)) click 1; sleep 0.5   # 設定
-  xdotool key Up Return; sleep 0.5           # its last item, ライブ調整
+  xdotool key Up Up Return; sleep 0.5        # ライブ調整, above 書込み履歴...
   click 128 111 3; xdotool type 2.0          # 本体角速度（比例）
   click 245 14; sleep 2                      # 書込み: the robot rocks
   click 128 111 3; xdotool type 10.0
