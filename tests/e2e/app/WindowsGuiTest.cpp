@@ -15,13 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/PtyHost.h"
@@ -289,6 +290,35 @@ class WindowsGui : public ::testing::Test {
 
 // The main window in both languages: every control where the Linux window has it, with the same
 // text, and no text drawn as boxes; in English, no Japanese left.
+
+// Whether `line` is a log row as the terminal writes it: digits, then nine values of the form
+// -?digits.dddddd, comma-separated, and at most a CR at the end.
+bool IsLogRow(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const auto digits = [](std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::vector<std::string_view> fields;
+  std::string_view rest = line;
+  for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos;) {
+    fields.push_back(rest.substr(0, comma));
+    rest.remove_prefix(comma + 1);
+  }
+  fields.push_back(rest);
+  if (fields.size() != 10 || !digits(fields[0])) return false;
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    std::string_view value = fields[i];
+    if (value.starts_with('-')) value.remove_prefix(1);
+    const std::size_t point = value.find('.');
+    if (point == std::string_view::npos || !digits(value.substr(0, point)) ||
+        value.size() - point - 1 != 6 || !digits(value.substr(point + 1))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 TEST_F(WindowsGui, TheMainWindowIsTheLinuxOneInBothLanguages) {
   for (const std::string language : {"ja", "en"}) {
     SCOPED_TRACE(language);
@@ -414,9 +444,8 @@ TEST_F(WindowsGui, ALiveViewLogsTheLinuxCsvAtItsRate) {
   ASSERT_GT(windows.lines.size(), kRows);
   EXPECT_EQ(windows.lines[0], linux.lines[0]);
   // Count, then nine values with six decimals; CR LF from the Windows program as from Linux's.
-  const std::regex row("\\d+(,-?\\d+\\.\\d{6}){9}\r?");
   for (std::size_t i = 1; i < windows.lines.size(); ++i) {
-    ASSERT_TRUE(std::regex_match(windows.lines[i], row)) << i << ": " << windows.lines[i];
+    ASSERT_TRUE(IsLogRow(windows.lines[i])) << i << ": " << windows.lines[i];
     ASSERT_EQ(windows.lines[i].substr(0, windows.lines[i].find(',')), std::to_string(i - 1));
   }
   EXPECT_EQ(windows.lines[1].back() == '\r', linux.lines[1].back() == '\r');
