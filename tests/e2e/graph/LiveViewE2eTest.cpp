@@ -227,10 +227,19 @@ struct SilentBoardLiveView : LiveViewE2e {
   }
 };
 
+#ifdef __SANITIZE_THREAD__
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // The live view of the wendrix-sim program playing back a logged run (`--replay`), through the
 // real graph window.
 struct ReplayLiveView : LiveViewE2e {
   ReplayLiveView() {
+    // The board program is started by a fork after the fixture's threads run, which
+    // ThreadSanitizer cannot follow: that build leaves this case out.
+    if (kThreadSanitizer) return;
     std::string log = LogHeader();
     for (int i = 0; i < kRows; ++i) {
       ChannelRow row{};
@@ -261,6 +270,8 @@ struct ReplayLiveView : LiveViewE2e {
 // order (a frame may show a row twice or miss one, as frames and polls drift): the board sent the
 // logged values, one row per poll, and the terminal logged them unchanged.
 TEST_F(ReplayLiveView, ALiveViewOfAReplayedRunLogsTheRowsItWasSent) {
+  if (kThreadSanitizer)
+    GTEST_SKIP() << "a fork after threads started, which ThreadSanitizer cannot follow";
   ASSERT_TRUE(replaying);
   liveView.StartLiveView();
   ASSERT_NE(liveView.Window(), nullptr);
