@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/analysis/Spectrum.h"
+#include "terminal/analysis/DominantOscillation.h"
 #include "terminal/telemetry/LoggedRun.h"
 
 namespace kolvasko {

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "sim/BalanceModel.h"
+#include "terminal/analysis/DominantOscillation.h"
 #include "terminal/analysis/SegmentAnalysis.h"
-#include "terminal/analysis/Spectrum.h"
 #include "terminal/files/ParameterText.h"
 #include "terminal/telemetry/GainsLog.h"
 #include "terminal/telemetry/LoggedRun.h"

@@ -1,4 +1,4 @@
-#include "terminal/analysis/Spectrum.h"
+#include "terminal/analysis/DominantOscillation.h"
 
 #include <fftw3.h>
 
