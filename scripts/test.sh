@@ -133,7 +133,8 @@ if [ "${WENDRIX_SKIP_WINDOWS:-0}" != "1" ]; then
       /usr/lib/wine/wineserver -w
     fi
     /usr/lib/wine/wineserver -p >/dev/null 2>&1
-    trap '/usr/lib/wine/wineserver -k' EXIT
+    # The window tests' display run ends the server itself, so there may be none left to end.
+    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
     # Wine's own services start with the first program and outlive it; started here, they hold
     # none of the pipes ctest reads the tests' output from.
     "$wine" wineboot </dev/null >/dev/null 2>&1
