@@ -107,17 +107,20 @@ nlohmann::ordered_json SegmentJson(const SegmentMetrics& s, std::size_t index) {
   json["angle_mean"] = s.angleMean;
   json["angle_rms"] = s.angleRms;
   json["angle_peak_to_peak"] = s.anglePeakToPeak;
+  const auto number = [](const std::optional<double>& value) {
+    return value ? nlohmann::ordered_json(*value) : nullptr;
+  };
   json["rocking_hz"] = s.oscillation ? nlohmann::ordered_json(s.oscillation->hertz) : nullptr;
   json["rocking_amplitude"] =
       s.oscillation ? nlohmann::ordered_json(s.oscillation->amplitude) : nullptr;
-  json["effort_rms"] = s.effortRms;
-  json["drift_left"] = s.driftLeft;
-  json["drift_right"] = s.driftRight;
+  json["effort_rms"] = number(s.effortRms);
+  json["drift_left"] = number(s.driftLeft);
+  json["drift_right"] = number(s.driftRight);
   if (const char* verdict = VerdictName(s.verdict)) {
     json["verdict"] = verdict;
     json["compared_with"] = s.comparedWith + 1;
     json["angle_noise"] = s.angleNoise;
-    json["effort_noise"] = s.effortNoise;
+    json["effort_noise"] = number(s.effortNoise);
   } else {
     json["verdict"] = nullptr;
   }

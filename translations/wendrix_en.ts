@@ -509,6 +509,10 @@ Press No to leave them unwritten.</translation>
         <source>%1 行目: %2</source>
         <translation>Line %1: %2</translation>
     </message>
+    <message>
+        <source>比較: %1 (薄い線)</source>
+        <translation>Compared: %1 (light lines)</translation>
+    </message>
 </context>
 <context>
     <name>romburn</name>

@@ -86,6 +86,17 @@ double AngleRms(std::span<const ChannelRow> rows) {
   return RmsAbout(angle, Mean(angle));
 }
 
+// Whether a channel changed at all in `rows`: one that never did was not polled.
+bool Varies(std::span<const ChannelRow> rows, int channel) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const ChannelRow& row) { return row[channel] != rows.front()[channel]; });
+}
+
+std::optional<double> Drift(std::span<const ChannelRow> rows, int channel) {
+  if (!Varies(rows, channel)) return std::nullopt;
+  return rows.back()[channel] - rows.front()[channel];
+}
+
 void Measure(std::span<const ChannelRow> rows, SegmentMetrics& segment) {
   const std::vector<double> angle = Channel(rows, kGyI);
   segment.measured = true;
@@ -94,9 +105,9 @@ void Measure(std::span<const ChannelRow> rows, SegmentMetrics& segment) {
   const auto [low, high] = std::minmax_element(angle.begin(), angle.end());
   segment.anglePeakToPeak = *high - *low;
   segment.oscillation = DominantOscillation(angle, kTicksPerSecond);
-  segment.effortRms = Effort(rows);
-  segment.driftLeft = rows.back()[kEncPL] - rows.front()[kEncPL];
-  segment.driftRight = rows.back()[kEncPR] - rows.front()[kEncPR];
+  if (Varies(rows, kOutL) || Varies(rows, kOutR)) segment.effortRms = Effort(rows);
+  segment.driftLeft = Drift(rows, kEncPL);
+  segment.driftRight = Drift(rows, kEncPR);
 }
 
 // Two values differ beyond noise when their difference exceeds twice the combined standard
@@ -167,10 +178,14 @@ std::vector<SegmentMetrics> AnalyseRun(std::span<const ChannelRow> rows,
       segment.comparedWith = lastMeasured;
       segment.angleNoise =
           2.0 * std::hypot(StandardError(span, AngleRms), StandardError(previousSpan, AngleRms));
-      segment.effortNoise =
-          2.0 * std::hypot(StandardError(span, Effort), StandardError(previousSpan, Effort));
       int change = Compare(segment.angleRms, previous.angleRms, segment.angleNoise);
-      if (change == 0) change = Compare(segment.effortRms, previous.effortRms, segment.effortNoise);
+      if (segment.effortRms && previous.effortRms) {
+        segment.effortNoise =
+            2.0 * std::hypot(StandardError(span, Effort), StandardError(previousSpan, Effort));
+        if (change == 0) {
+          change = Compare(*segment.effortRms, *previous.effortRms, *segment.effortNoise);
+        }
+      }
       segment.verdict = change < 0   ? Verdict::kBetter
                         : change > 0 ? Verdict::kWorse
                                      : Verdict::kSame;

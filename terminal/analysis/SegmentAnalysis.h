@@ -44,14 +44,16 @@ struct SegmentMetrics {
   double angleRms = 0.0;  // about the mean
   double anglePeakToPeak = 0.0;
   std::optional<Oscillation> oscillation;  // of the body angle
-  double effortRms = 0.0;                  // of both wheel outputs together
-  double driftLeft = 0.0;                  // change of the wheel positions over the segment
-  double driftRight = 0.0;
+  // The wheels' figures are unknown where their channels held one value through the segment:
+  // the live view polls only the channels shown, and the log holds the last value of the others.
+  std::optional<double> effortRms;  // of both wheel outputs together
+  std::optional<double> driftLeft;  // change of the wheel positions over the segment
+  std::optional<double> driftRight;
 
   Verdict verdict = Verdict::kNone;
-  int comparedWith = -1;     // index of the segment the verdict is against
-  double angleNoise = 0.0;   // the band within which two angle RMS values count as the same
-  double effortNoise = 0.0;  // the same for the effort
+  int comparedWith = -1;    // index of the segment the verdict is against
+  double angleNoise = 0.0;  // the band within which two angle RMS values count as the same
+  std::optional<double> effortNoise;  // the same for the effort, where both segments have one
 };
 
 // Segments shorter than this are not measured.

@@ -28,9 +28,9 @@ std::array<std::string, kSegmentNumberColumns> SegmentNumberCells(const SegmentM
           measured ? Fixed(segment.anglePeakToPeak, 3) : none,
           measured && rocking ? Fixed(rocking->hertz, 2) : none,
           measured && rocking ? Fixed(rocking->amplitude, 3) : none,
-          measured ? Fixed(segment.effortRms, 2) : none,
-          measured ? Fixed(segment.driftLeft, 1) : none,
-          measured ? Fixed(segment.driftRight, 1) : none};
+          segment.effortRms ? Fixed(*segment.effortRms, 2) : none,
+          segment.driftLeft ? Fixed(*segment.driftLeft, 1) : none,
+          segment.driftRight ? Fixed(*segment.driftRight, 1) : none};
 }
 
 std::string NoiseBandText(const SegmentMetrics& segment) {

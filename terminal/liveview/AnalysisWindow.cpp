@@ -1,9 +1,12 @@
 #include "terminal/liveview/AnalysisWindow.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "terminal/analysis/SegmentTable.h"
 #include "terminal/text/TerminalStrings.h"
@@ -50,26 +53,54 @@ std::string ChangesCell(const SegmentMetrics& segment) {
   return text;
 }
 
+QTableWidget* NewSegmentTable(QWidget* parent) {
+  auto* table = new QTableWidget(parent);
+  const QStringList titles = Cell(Text(kStrAnalysisColumns)).split('|');
+  table->setColumnCount(static_cast<int>(titles.size()));
+  table->setHorizontalHeaderLabels(titles);
+  table->verticalHeader()->hide();
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->horizontalHeader()->setStretchLastSection(true);
+  return table;
+}
+
+// One row per segment: the numbers, the verdict and the changes.
+void FillSegmentTable(QTableWidget& table, const std::vector<SegmentMetrics>& segments) {
+  table.setRowCount(static_cast<int>(segments.size()));
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const SegmentMetrics& segment = segments[i];
+    std::vector<std::string> cells;
+    for (const std::string& number : SegmentNumberCells(segment, i)) cells.push_back(number);
+    cells.push_back(VerdictCell(segment));
+    cells.push_back(ChangesCell(segment));
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      auto* item = new QTableWidgetItem(Cell(cells[column]));
+      if (column < kSegmentNumberColumns) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table.setItem(static_cast<int>(i), static_cast<int>(column), item);
+    }
+  }
+  table.resizeColumnsToContents();
+}
+
+// The selected row of `table`, -1 for none.
+int SelectedRow(const QTableWidget& table) {
+  const QList<QTableWidgetSelectionRange> ranges = table.selectedRanges();
+  return ranges.isEmpty() ? -1 : ranges.first().topRow();
+}
+
 }  // namespace
 
 AnalysisWindow::AnalysisWindow(QWidget* owner, const RunRecorder& run)
-    : QDialog(owner), recorder_(run), table_(new QTableWidget(this)) {
+    : QDialog(owner), recorder_(run), table_(NewSegmentTable(this)) {
   setWindowTitle(Cell(Text(kStrAnalysisCaption)));
-  const QStringList titles = Cell(Text(kStrAnalysisColumns)).split('|');
-  table_->setColumnCount(static_cast<int>(titles.size()));
-  table_->setHorizontalHeaderLabels(titles);
-  table_->verticalHeader()->hide();
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
-  table_->horizontalHeader()->setStretchLastSection(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(table_);
   resize(900, 220);
   connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
-    const QList<QTableWidgetSelectionRange> ranges = table_->selectedRanges();
-    const int row = ranges.isEmpty() ? -1 : ranges.first().topRow();
+    const int row = SelectedRow(*table_);
     if (row < 0 || row >= static_cast<int>(segments_.size())) {
       emit spanSelected(0, 0);
       return;
@@ -114,27 +145,13 @@ void AnalysisWindow::Analyse(std::stop_token stop) {
 }
 
 void AnalysisWindow::Show(std::vector<SegmentMetrics> segments) {
-  const QList<QTableWidgetSelectionRange> ranges = table_->selectedRanges();
-  const int selected = ranges.isEmpty() ? -1 : ranges.first().topRow();
+  const int selected = SelectedRow(*table_);
   segments_ = std::move(segments);
   table_->blockSignals(true);
-  table_->setRowCount(static_cast<int>(segments_.size()));
-  for (std::size_t i = 0; i < segments_.size(); ++i) {
-    const SegmentMetrics& segment = segments_[i];
-    std::vector<std::string> cells;
-    for (const std::string& number : SegmentNumberCells(segment, i)) cells.push_back(number);
-    cells.push_back(VerdictCell(segment));
-    cells.push_back(ChangesCell(segment));
-    for (std::size_t column = 0; column < cells.size(); ++column) {
-      auto* item = new QTableWidgetItem(Cell(cells[column]));
-      if (column < kSegmentNumberColumns) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      table_->setItem(static_cast<int>(i), static_cast<int>(column), item);
-    }
-  }
+  FillSegmentTable(*table_, segments_);
   const bool keepSelection = selected >= 0 && selected < table_->rowCount();
   if (keepSelection) table_->selectRow(selected);
   table_->blockSignals(false);
-  table_->resizeColumnsToContents();
   // The selected segment may have grown.
   if (keepSelection) {
     const SegmentMetrics& segment = segments_[static_cast<std::size_t>(selected)];
@@ -143,12 +160,56 @@ void AnalysisWindow::Show(std::vector<SegmentMetrics> segments) {
   emit segmentsShown();
 }
 
+RunAnalysisWindow::RunAnalysisWindow(QWidget* owner, const std::vector<NamedRun>& runs)
+    : QDialog(owner) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(Cell(Text(kStrAnalysisCaption)) + " - " + runs.front().name);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  for (const NamedRun& named : runs) {
+    auto* column = new QVBoxLayout;
+    column->addWidget(new QLabel(named.name, this));
+    QTableWidget* table = NewSegmentTable(this);
+    column->addWidget(table);
+    layout->addLayout(column);
+    segments_.push_back(AnalyseRun(named.run->rows, named.run->writes));
+    FillSegmentTable(*table, segments_.back());
+    tables_.push_back(table);
+  }
+  for (std::size_t run = 0; run < tables_.size(); ++run) {
+    connect(tables_[run], &QTableWidget::itemSelectionChanged, this, [this, run] {
+      const int row = SelectedRow(*tables_[run]);
+      if (row < 0) {
+        // Cleared by a selection in another table, which tells its own span.
+        if (std::none_of(tables_.begin(), tables_.end(),
+                         [](const QTableWidget* t) { return SelectedRow(*t) >= 0; })) {
+          emit spanSelected(static_cast<int>(run), 0, 0);
+        }
+        return;
+      }
+      for (QTableWidget* other : tables_) {
+        if (other != tables_[run]) other->clearSelection();
+      }
+      const SegmentMetrics& segment = segments_[run][static_cast<std::size_t>(row)];
+      emit spanSelected(static_cast<int>(run), segment.firstRow, segment.rows);
+    });
+  }
+  resize(runs.size() > 1 ? 1400 : 900, 220);
+}
+
 bool AnalysisAvailable() { return true; }
 
 QDialog* MakeAnalysisWindow(QWidget* owner, const RunRecorder& run,
                             std::function<void(int firstRow, int rows)> spanSelected) {
   auto* window = new AnalysisWindow(owner, run);
   QObject::connect(window, &AnalysisWindow::spanSelected, window, std::move(spanSelected));
+  return window;
+}
+
+QDialog* MakeRunAnalysisWindow(QWidget* owner, const std::vector<NamedRun>& runs,
+                               std::function<void(int run, int firstRow, int rows)> spanSelected) {
+  auto* window = new RunAnalysisWindow(owner, runs);
+  QObject::connect(window, &RunAnalysisWindow::spanSelected, window, std::move(spanSelected));
   return window;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <QTimer>
 #include <condition_variable>
 #include <functional>
@@ -52,11 +53,40 @@ class AnalysisWindow final : public QDialog {
   std::jthread worker_;  // last: it starts once the rest is made, and stops first
 };
 
+// A logged run as a review shows it, under its name.
+struct NamedRun {
+  QString name;
+  const LoggedRun* run;
+};
+
+// The analysis of a review: one table per run, the reviewed run's and the compared run's side by
+// side, each analysed once (a logged run does not grow). Selecting a row tells the run (its index
+// in `runs`) and the rows of its segment; a row selected in one table clears the other's.
+class RunAnalysisWindow final : public QDialog {
+  Q_OBJECT
+
+ public:
+  RunAnalysisWindow(QWidget* owner, const std::vector<NamedRun>& runs);
+  QTableWidget* Table(std::size_t run) const { return tables_[run]; }
+  const std::vector<SegmentMetrics>& Segments(std::size_t run) const { return segments_[run]; }
+
+ signals:
+  // rows == 0 when nothing is selected.
+  void spanSelected(int run, int firstRow, int rows);
+
+ private:
+  std::vector<QTableWidget*> tables_;
+  std::vector<std::vector<SegmentMetrics>> segments_;
+};
+
 // Whether this build has the analysis (its spectrum library is not built for every platform).
 bool AnalysisAvailable();
 // A new analysis window of `run` owned by `owner`, telling the span of the selected segment;
 // null where the build has no analysis.
 QDialog* MakeAnalysisWindow(QWidget* owner, const RunRecorder& run,
                             std::function<void(int firstRow, int rows)> spanSelected);
+// A new analysis window of logged `runs` owned by `owner`; null where the build has no analysis.
+QDialog* MakeRunAnalysisWindow(QWidget* owner, const std::vector<NamedRun>& runs,
+                               std::function<void(int run, int firstRow, int rows)> spanSelected);
 
 }  // namespace kolvasko

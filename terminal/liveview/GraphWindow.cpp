@@ -84,6 +84,16 @@ QString ChannelLabel(int channel) {
   return Tr(kChannels[static_cast<std::size_t>(channel)].label).trimmed();
 }
 
+void PaintSpanShade(QPainter& painter, int left, int right) {
+  left = std::max(0, left);
+  right = std::min(kPlotWidth - 1, right);
+  if (left > right) return;
+  painter.fillRect(QRect(left, 0, right - left + 1, kPlotHeight), QColor(255, 190, 0, 56));
+  painter.setPen(QColor(200, 140, 0));
+  painter.drawLine(left, 0, left, kPlotHeight - 1);
+  painter.drawLine(right, 0, right, kPlotHeight - 1);
+}
+
 ChannelControlSet ChannelControlSet::Make(QWidget* window, const std::function<void()>& changed) {
   ChannelControlSet set;
   for (int k = 0; k < kChannelCount; ++k) {
@@ -217,13 +227,8 @@ void PlotView::PaintHighlight(QPainter& painter) {
   const std::size_t rowsNow = frozen_ ? frozenRows_ : highlightRun_->Rows();
   if (rowsNow == 0) return;
   const int newest = static_cast<int>(rowsNow) - 1;
-  const int left = std::max(0, ColumnOfSample(newest - (highlightFirst_ + highlightRows_ - 1)));
-  const int right = std::min(kPlotWidth - 1, ColumnOfSample(newest - highlightFirst_));
-  if (left > right) return;
-  painter.fillRect(QRect(left, 0, right - left + 1, kPlotHeight), QColor(255, 190, 0, 56));
-  painter.setPen(QColor(200, 140, 0));
-  painter.drawLine(left, 0, left, kPlotHeight - 1);
-  painter.drawLine(right, 0, right, kPlotHeight - 1);
+  PaintSpanShade(painter, ColumnOfSample(newest - (highlightFirst_ + highlightRows_ - 1)),
+                 ColumnOfSample(newest - highlightFirst_));
 }
 
 void PlotView::paintEvent(QPaintEvent* event) {

@@ -17,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPainter;
 
 namespace kolvasko {
 
@@ -35,6 +36,9 @@ struct ChannelControlSet {
 };
 // A channel's name as its check box shows it, without the trailing space.
 QString ChannelLabel(int channel);
+// The shade over the plot's columns `left` … `right` (clipped to the plot) that marks the segment
+// selected in an analysis window.
+void PaintSpanShade(QPainter& painter, int left, int right);
 
 // The plot area: shows the last finished frame; it never draws a frame itself. While the plot is
 // paused, the pointer over it shows a read-out of the column under it, and clicks place two

@@ -13,8 +13,10 @@
 #include "look/DialogUnits.h"
 #include "platform/Translation.h"
 #include "terminal/files/ParameterText.h"
+#include "terminal/liveview/AnalysisWindow.h"
 #include "terminal/telemetry/GainsLog.h"
 #include "terminal/text/NumberText.h"
+#include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
 
@@ -43,6 +45,7 @@ constexpr const char* kGainsUnknownText =
     WENDRIX_TEXT("Kolvasko", "揃えた位置のゲインが記録にありません");
 constexpr const char* kStartText = WENDRIX_TEXT("Kolvasko", "始まり");
 constexpr const char* kWriteText = WENDRIX_TEXT("Kolvasko", "書込み %1 (%2 s)");
+constexpr const char* kComparedRunText = WENDRIX_TEXT("Kolvasko", "比較: %1 (薄い線)");
 constexpr const char* kAlignOwnText = WENDRIX_TEXT("Kolvasko", "この記録で揃える位置:");
 constexpr const char* kAlignOtherText = WENDRIX_TEXT("Kolvasko", "比べる記録で揃える位置:");
 // A log that cannot be read, and where.
@@ -132,9 +135,20 @@ std::vector<CursorLine> ReviewPlot::CursorLines() const {
   return CursorReadOut(point(*cursors_.A()), b, settings_.channelOn);
 }
 
+void ReviewPlot::SetHighlight(int firstRow, int rows) {
+  highlightFirst_ = firstRow;
+  highlightRows_ = rows;
+  update();
+}
+
 void ReviewPlot::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.drawImage(event->rect().topLeft(), painter_.Image(), event->rect());
+  if (highlightRows_ > 0) {
+    // Newer rows lie to the left.
+    PaintSpanShade(painter, review_.ColumnOf(highlightFirst_ + highlightRows_ - 1),
+                   review_.ColumnOf(highlightFirst_));
+  }
   PaintCursors(
       painter, cursors_, [this](int row) { return review_.ColumnOf(row); }, CursorLines(),
       ChannelLabel, font_);
@@ -195,9 +209,12 @@ void ReviewPlot::Zoom(int levels, int column) {
 void ReviewPlot::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* compare = menu.addAction(Tr(kCompareText));
+  QAction* analysis =
+      AnalysisAvailable() ? menu.addAction(QString::fromStdString(Text(kStrAnalysis))) : nullptr;
   QAction* clear = cursors_.A() ? menu.addAction(Tr(kClearCursorsText)) : nullptr;
   const QAction* chosen = menu.exec(event->globalPos());
   if (chosen == compare) emit compareRequested();
+  if (chosen != nullptr && chosen == analysis) emit analysisRequested();
   if (chosen != nullptr && chosen == clear) {
     cursors_.Clear();
     update();
@@ -314,6 +331,7 @@ ReviewWindow::ReviewWindow(QWidget* owner, LoggedRun run, const QString& name)
   setFixedSize(kPlotWidth, kHeaderHeight + kUnits.Y(kBodyHeightDu));
   connect(plot_, &ReviewPlot::viewChanged, this, &ReviewWindow::ViewChanged);
   connect(plot_, &ReviewPlot::compareRequested, this, &ReviewWindow::ChooseCompared);
+  connect(plot_, &ReviewPlot::analysisRequested, this, &ReviewWindow::ShowAnalysis);
   channels_.Show(GraphSettings{});
   SettingsChanged();
   plot_->setFocus();
@@ -360,6 +378,27 @@ void ReviewWindow::Compare(LoggedRun other, const QString& name, std::optional<i
   review_.Compare(std::move(other));
   review_.Align(ownWrite, otherWrite);
   SettingsChanged();
+  if (analysis_ != nullptr) ShowAnalysis();
+}
+
+void ReviewWindow::ShowAnalysis() {
+  std::vector<NamedRun> runs = {{name_, &review_.Run()}};
+  if (review_.Compared())
+    runs.push_back({Tr(kComparedRunText).arg(otherName_), &*review_.Compared()});
+  QPoint place = frameGeometry().bottomLeft();
+  if (analysis_ != nullptr) {
+    place = analysis_->pos();
+    delete analysis_;
+  }
+  plot_->SetHighlight(0, 0);
+  analysis_ = MakeRunAnalysisWindow(this, runs, [this](int run, int firstRow, int rows) {
+    // The compared run's row r lies under this run's row r + Offset().
+    plot_->SetHighlight(run == 0 ? firstRow : firstRow + review_.Offset(), rows);
+  });
+  if (analysis_ == nullptr) return;
+  analysis_->move(place);
+  analysis_->show();
+  analysis_->raise();
 }
 
 void ReviewWindow::ChooseCompared() {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -18,8 +19,8 @@ namespace kolvasko {
 // The plot of a review window: the run drawn by the live plot's painter, scrolled by dragging,
 // the wheel and the arrow, page, Home and End keys, zoomed by Ctrl with the wheel and by + and −
 // (0: the whole run); clicks place two cursors, a press on one drags it; the pointer on a write
-// marker shows that write's gains. Its right-click menu compares another run and takes the
-// cursors away.
+// marker shows that write's gains. Its right-click menu compares another run, opens the analysis
+// and takes the cursors away.
 class ReviewPlot final : public QWidget {
   Q_OBJECT
 
@@ -30,9 +31,13 @@ class ReviewPlot final : public QWidget {
   const QImage& Frame() const { return painter_.Image(); }
   const PlotCursors& Cursors() const { return cursors_; }
   std::vector<CursorLine> CursorLines() const;
+  // Shades rows `firstRow` … `firstRow + rows − 1` of the run where the plot shows them; rows == 0
+  // shades nothing.
+  void SetHighlight(int firstRow, int rows);
 
  signals:
   void compareRequested();
+  void analysisRequested();
   void viewChanged();
 
  protected:
@@ -63,6 +68,8 @@ class ReviewPlot final : public QWidget {
   std::optional<QPoint> dragFrom_;
   int dragNewest_ = 0;
   bool moved_ = false;
+  int highlightFirst_ = 0;
+  int highlightRows_ = 0;
 };
 
 // A window that shows a logged run after it ended: the header naming the run (and the run
@@ -81,6 +88,11 @@ class ReviewWindow final : public QDialog {
   // Lays `other` under the run, aligned at the writes given (nullopt: the start of a run).
   void Compare(LoggedRun other, const QString& name, std::optional<int> ownWrite,
                std::optional<int> otherWrite);
+  // "解析...": the segments of the run, and of the compared run beside them. A comparison made
+  // while it is open brings it up to date.
+  void ShowAnalysis();
+  // The analysis window, once asked for and while open (a RunAnalysisWindow).
+  QDialog* Analysis() const { return analysis_; }
 
  private:
   void SettingsChanged();
@@ -96,6 +108,7 @@ class ReviewWindow final : public QDialog {
   ReviewPlot* plot_;
   ChannelControlSet channels_;
   QLabel* division_;
+  QPointer<QDialog> analysis_;
 };
 
 // Reads the run logged at `path` (with its gains file beside it when there is one). On success a

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTableWidget>
 #include <QTimer>
 #include <atomic>
 #include <cmath>
@@ -19,16 +22,22 @@
 #include <string>
 #include <vector>
 
+#include "cli/Interruption.h"
+#include "cli/Wendrix.h"
 #include "platform/Clock.h"
 #include "platform/PosixSerialPort.h"
 #include "sim/PtyHost.h"
 #include "sim/VirtualBoard.h"
+#include "terminal/analysis/SegmentTable.h"
 #include "terminal/app/VirtualBoardProcess.h"
+#include "terminal/files/ParameterText.h"
 #include "terminal/link/SerialLink.h"
+#include "terminal/liveview/AnalysisWindow.h"
 #include "terminal/liveview/GraphWindow.h"
 #include "terminal/liveview/LiveView.h"
 #include "terminal/liveview/WriteTrack.h"
 #include "terminal/parameters/GainForm.h"
+#include "terminal/telemetry/GainsLog.h"
 #include "terminal/telemetry/SampleLog.h"
 #include "terminal/telemetry/TelemetryReply.h"
 #include "terminal/text/TerminalStrings.h"
@@ -404,6 +413,103 @@ TEST_F(LiveViewE2e, LiveTuningWritesBetweenTicksAndKeepsTheGainsBesideTheLog) {
   ASSERT_GT(log.size(), static_cast<std::size_t>(count) + 1);
   EXPECT_EQ(log[static_cast<std::size_t>(count) + 1].substr(0, gains[1].find(',') + 1),
             std::to_string(count) + ",");
+}
+
+// A live-tuning run of the virtual board with two writes, analysed twice: by the graph window's
+// "解析..." while the view runs, and by `wendrix analyze` on the files the view logged, cut to
+// the rows the window had analysed. Both give three segments, the second opened by a rate gain
+// that rocks the robot and the third by the default again, with the same numbers.
+TEST_F(LiveViewE2e, AnalyzeOnTheLoggedFilesGivesTheWindowsTable) {
+  ASSERT_TRUE(started);
+  StoredValues defaults;
+  GainSetToValues(GainSet{}, defaults);
+  form.shown.texts = defaults.texts;
+  liveView.SetLiveTuning(true);
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  SwitchAllChannelsOn();
+  const auto rowsNow = [&] { return ReadLines(csvPath).size() - 1; };
+  const auto writeRateGain = [&](const std::string& value) {
+    form.shown.Text(kIdGainGyP) = value;
+    ASSERT_TRUE(liveView.WriteDuringLiveView());
+    ASSERT_TRUE(ServeEventsUntil([&] { return form.ControlEnabled(kIdWrite); }));
+    EXPECT_TRUE(ui.messages.empty());
+  };
+  ASSERT_TRUE(WaitForRows(150));
+  writeRateGain("2.0");
+  ASSERT_TRUE(WaitForRows(rowsNow() + 250));
+  writeRateGain(defaults.Text(kIdGainGyP));
+  ASSERT_TRUE(WaitForRows(rowsNow() + 200));
+
+  emit liveView.Window()->Plot()->analysisRequested();
+  auto* analysis = qobject_cast<AnalysisWindow*>(liveView.Window()->Analysis());
+  ASSERT_NE(analysis, nullptr);
+  ASSERT_TRUE(ServeEventsUntil([&] { return analysis->Table()->rowCount() == 3; }));
+  std::vector<std::vector<std::string>> shown;
+  for (int row = 0; row < 3; ++row) {
+    std::vector<std::string>& cells = shown.emplace_back();
+    for (std::size_t column = 0; column < kSegmentNumberColumns; ++column) {
+      cells.push_back(analysis->Table()->item(row, static_cast<int>(column))->text().toStdString());
+    }
+  }
+  const SegmentMetrics& last = analysis->Segments().back();
+  const std::size_t analysed = static_cast<std::size_t>(last.firstRow + last.rows);
+  liveView.StopLiveView();
+
+  // The files as they stood when the window analysed them.
+  const std::vector<std::string> log = ReadLines(csvPath);
+  ASSERT_GT(log.size(), analysed);
+  std::string cutLog;
+  for (std::size_t i = 0; i <= analysed; ++i) cutLog += log[i] + "\n";
+  const std::string cutPath = temp.Write("cut.csv", cutLog);
+  std::string cutGains;
+  for (const std::string& line : ReadLines(GainsLogPath(csvPath))) {
+    const bool header = cutGains.empty();
+    if (header || static_cast<std::size_t>(std::stoi(line)) < analysed) cutGains += line + "\n";
+  }
+  temp.Write("cut.gains.csv", cutGains);
+
+  std::ostringstream out;
+  std::ostringstream err;
+  wendrix::cli::Interruption interruption;
+  wendrix::cli::CliEnvironment env{opener,
+                                   clock,
+                                   out,
+                                   err,
+                                   false,
+                                   interruption,
+                                   [] {
+                                     return std::vector<SerialPortDetails>{}; }};
+  ASSERT_EQ(wendrix::cli::RunWendrix({"analyze", cutPath}, env), 0) << err.str();
+  std::istringstream table(out.str());
+  std::string line;
+  std::getline(table, line);  // the column titles
+  for (const std::vector<std::string>& cells : shown) {
+    ASSERT_TRUE(std::getline(table, line));
+    std::istringstream words(line);
+    for (const std::string& cell : cells) {
+      std::string word;
+      words >> word;
+      EXPECT_EQ(word, cell) << line;
+    }
+  }
+  EXPECT_FALSE(std::getline(table, line)) << line;
+
+  out.str("");
+  ASSERT_EQ(wendrix::cli::RunWendrix({"analyze", cutPath, "--json"}, env), 0) << err.str();
+  const auto json = nlohmann::json::parse(out.str());
+  const auto& segments = json["segments"];
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_TRUE(segments[0]["write"].is_null());
+  const std::string rocking = segments[1]["write"]["gains"]["Gain_GY_P"];
+  EXPECT_EQ(std::stod(rocking), 2.0);
+  const auto& changes = segments[2]["write"]["changes"];
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0]["key"], "Gain_GY_P");
+  EXPECT_EQ(changes[0]["before"], rocking);
+  EXPECT_EQ(changes[0]["after"], FormatParameterValues(GainSet{})[0]);
+  EXPECT_EQ(segments[1]["verdict"], "worse");
+  EXPECT_EQ(segments[2]["verdict"], "better");
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "terminal/analysis/SegmentTable.h"
 #include "terminal/files/ParameterText.h"
 #include "terminal/liveview/GraphWindow.h"
+#include "terminal/liveview/ReviewWindow.h"
+#include "terminal/telemetry/GainsLog.h"
+#include "terminal/telemetry/SampleLog.h"
 #include "terminal/text/TerminalStrings.h"
 #include "tests/support/GuiTestApp.h"
+#include "tests/support/TempDir.h"
 
 namespace kolvasko {
 namespace {
@@ -102,6 +107,84 @@ TEST_F(AnalysisWindowTest, TheSelectedSegmentIsShadedWhereThePlotShowsIt) {
     EXPECT_EQ(shaded.pixel(x, 200), before.pixel(x, 200)) << x;
   }
   for (const int x : {101, 200, 298}) EXPECT_NE(shaded.pixel(x, 200), before.pixel(x, 200)) << x;
+}
+
+// A logged run as the live view writes it: rocking at `hertz` with an amplitude that a write at
+// `writeAt` (the gains `rate` for Gain_GY_P) changes from `before` to `after`.
+std::string WriteRockingRun(const wendrix::testing::TempDir& dir, const std::string& name, int rows,
+                            int writeAt, double rate, double before, double after) {
+  std::string log = LogHeader();
+  for (int i = 0; i < rows; ++i) {
+    ChannelRow row{};
+    const double amplitude = i < writeAt ? before : after;
+    row[kGyI] = amplitude * std::sin(2 * std::numbers::pi * 1.2 * i / 50.0) + (i % 5) * 0.2;
+    row[kOutL] = row[kGyI];
+    log += LogRow(i, row);
+  }
+  const std::string path = dir.Write(name, log);
+  GainSet first;
+  GainSet second;
+  second.Gain_GY_P = rate;
+  dir.Write(name.substr(0, name.size() - 4) + ".gains.csv",
+            GainsLogHeader() + GainsLogRow(0, first) + GainsLogRow(writeAt, second));
+  return path;
+}
+
+// The table of a run as the command line prints its numbers.
+void ExpectTableOf(const QTableWidget& table, const LoggedRun& run) {
+  const std::vector<SegmentMetrics> expected = AnalyseRun(run.rows, run.writes);
+  ASSERT_EQ(table.rowCount(), static_cast<int>(expected.size()));
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    const auto cells = SegmentNumberCells(expected[row], row);
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      EXPECT_EQ(table.item(static_cast<int>(row), static_cast<int>(column))->text().toStdString(),
+                cells[column])
+          << row << "," << column;
+    }
+  }
+}
+
+// A review's analysis shows the reviewed run's segments and, once a run is compared, that run's
+// beside them; a selected segment of either is shaded where the plot shows it, the compared
+// run's moved by the alignment.
+TEST_F(AnalysisWindowTest, AReviewShowsBothRunsSegmentsSideBySide) {
+  wendrix::testing::TempDir dir("review-analysis");
+  const std::string own = WriteRockingRun(dir, "a.csv", 500, 250, 2.0, 40.0, 5.0);
+  const std::string other = WriteRockingRun(dir, "b.csv", 400, 150, 4.0, 30.0, 10.0);
+  QString problem;
+  std::unique_ptr<ReviewWindow> window(OpenReviewWindow(nullptr, own, problem));
+  ASSERT_NE(window, nullptr) << problem.toStdString();
+  window->show();
+  window->ShowAnalysis();
+  auto* analysis = qobject_cast<RunAnalysisWindow*>(window->Analysis());
+  ASSERT_NE(analysis, nullptr);
+  ExpectTableOf(*analysis->Table(0), window->Review().Run());
+
+  const LoggedRunFile compared = ReadLoggedRun(other, GainsLogPath(other));
+  ASSERT_FALSE(compared.problem);
+  window->Compare(compared.run, "b.csv", 1, 1);  // b's write at row 150 under a's at row 250
+  analysis = qobject_cast<RunAnalysisWindow*>(window->Analysis());
+  ASSERT_NE(analysis, nullptr);
+  ExpectTableOf(*analysis->Table(0), window->Review().Run());
+  ExpectTableOf(*analysis->Table(1), compared.run);
+  EXPECT_TRUE(analysis->Table(1)
+                  ->item(1, static_cast<int>(kSegmentNumberColumns))
+                  ->text()
+                  .startsWith("1 より良い"));
+
+  const RunReview& review = window->Review();
+  const QImage plain = window->Plot()->grab().toImage();
+  const auto shaded = [&](int row) {
+    const int x = review.ColumnOf(row);
+    return window->Plot()->grab().toImage().pixel(x, 200) != plain.pixel(x, 200);
+  };
+  analysis->Table(1)->selectRow(0);  // b's rows 0 to 149: a's rows 100 to 249
+  for (const int row : {120, 200, 240}) EXPECT_TRUE(shaded(row)) << row;
+  for (const int row : {60, 300, 450}) EXPECT_FALSE(shaded(row)) << row;
+  analysis->Table(0)->selectRow(1);  // a's rows 250 to 499
+  EXPECT_TRUE(analysis->Table(1)->selectedRanges().isEmpty());
+  for (const int row : {300, 450}) EXPECT_TRUE(shaded(row)) << row;
+  EXPECT_FALSE(shaded(200));
 }
 
 }  // namespace

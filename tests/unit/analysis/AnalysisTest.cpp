@@ -132,9 +132,10 @@ TEST(AnalyseRun, MeasuresEachSegmentAndJudgesItAgainstTheOneBefore) {
   ASSERT_TRUE(rocking.oscillation);
   EXPECT_NEAR(rocking.oscillation->hertz, 1.5, 0.03);
   EXPECT_NEAR(rocking.oscillation->amplitude, 2.0, 0.1);
-  EXPECT_NEAR(rocking.effortRms, 10 * 2.0 / std::sqrt(2.0), 0.5);
-  EXPECT_NEAR(rocking.driftLeft, 299.0 / kRate, 1e-9);
-  EXPECT_NEAR(rocking.driftRight, 2 * 299.0 / kRate, 1e-9);
+  ASSERT_TRUE(rocking.effortRms && rocking.driftLeft && rocking.driftRight);
+  EXPECT_NEAR(*rocking.effortRms, 10 * 2.0 / std::sqrt(2.0), 0.5);
+  EXPECT_NEAR(*rocking.driftLeft, 299.0 / kRate, 1e-9);
+  EXPECT_NEAR(*rocking.driftRight, 2 * 299.0 / kRate, 1e-9);
   EXPECT_EQ(rocking.verdict, Verdict::kNone);
 
   EXPECT_EQ(segments[1].verdict, Verdict::kBetter);
@@ -142,6 +143,27 @@ TEST(AnalyseRun, MeasuresEachSegmentAndJudgesItAgainstTheOneBefore) {
   EXPECT_EQ(segments[2].verdict, Verdict::kSame);
   EXPECT_GT(segments[2].angleNoise, 0.0);
   EXPECT_EQ(segments[3].verdict, Verdict::kWorse);
+}
+
+// The live view polls only the channels shown; the log holds the others at their last value, so
+// a wheel channel that never changes in a segment gives no effort or drift, rather than 0, and
+// the verdict goes by the angle alone.
+TEST(AnalyseRun, WheelChannelsThatHeldOneValueGiveNoEffortOrDrift) {
+  std::vector<ChannelRow> rows = Rocking({{3, 1.0}, {3, 1.0}});
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i][kOutL] = rows[i][kOutR] = 7.0;  // polled once, then hidden
+    if (i >= 150) rows[i][kEncPR] = 0.0;    // never polled in the second segment
+  }
+  const std::vector<SegmentMetrics> segments = AnalyseRun(rows, std::vector{WriteAt(150, 1.0)});
+  ASSERT_EQ(segments.size(), 2u);
+  for (const SegmentMetrics& segment : segments) {
+    EXPECT_FALSE(segment.effortRms);
+    EXPECT_TRUE(segment.driftLeft);
+  }
+  EXPECT_TRUE(segments[0].driftRight);
+  EXPECT_FALSE(segments[1].driftRight);
+  EXPECT_EQ(segments[1].verdict, Verdict::kSame);
+  EXPECT_FALSE(segments[1].effortNoise);
 }
 
 TEST(AnalyseRun, CountsTicksWithoutDataAndHoldsValuesThatAreNoNumber) {
