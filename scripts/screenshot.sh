@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the demo (Kolvasko on a virtual board) under Xvfb and saves a picture of its window.
-# Usage: scripts/screenshot.sh OUT.png [roundtrip|livetune|en|en-graph|en-writer]
+# Usage: scripts/screenshot.sh OUT.png [roundtrip|livetune|analysis|en|en-graph|en-writer]
 #   roundtrip: first reads the board's values, types 12.3456 into "本体角速度（比例）", writes,
 #              types 0 over it and reads again, so the picture shows the values read back.
 #   en:        the English interface (--lang en), the board's values read.
@@ -8,6 +8,8 @@
 #   en-writer: romburn in English, asking for the board's boot mode before a write.
 #   livetune:  opens the live view, checks "ライブ調整", writes 2.0 into "本体角速度（比例）"
 #              and two seconds later 10.0, and saves the graph window with the two markers.
+#   analysis:  as livetune, with 2.0 for six seconds and 10.0 for four, then opens "解析..." from
+#              the plot's menu and saves the analysis window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
@@ -33,7 +35,9 @@ eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
 menu=$((HEIGHT - 423))  # the menu bar sits above the 497 x 423 client area
 # Centre of a control given in dialog units (1.5 pixels each).
 click() { xdotool mousemove $((X + ($1 * 3) / 2)) $((Y + menu + ($2 * 3) / 2)) click --repeat "${3:-1}" 1; sleep 1; }
-if [ "$scenario" = livetune ]; then
+if [ "$scenario" = livetune ] || [ "$scenario" = analysis ]; then
+  rocking=2 settling=1.5
+  if [ "$scenario" = analysis ]; then rocking=6 settling=4; fi
   xdotool windowmove "$win" 0 0; X=0; Y=0; sleep 0.5
   click 160 54                               # グラフ表示 (check box)
   click 34 242                               # グラフ表示 (button)
@@ -43,9 +47,16 @@ if [ "$scenario" = livetune ]; then
   xdotool mousemove 66 $((menu / 2)) click 1; sleep 0.5   # 設定
   xdotool key Up Up Return; sleep 0.5        # ライブ調整, above 書込み履歴...
   click 128 111 3; xdotool type 2.0          # 本体角速度（比例）
-  click 245 14; sleep 2                      # 書込み: the robot rocks
+  click 245 14; sleep "$rocking"             # 書込み: the robot rocks
   click 128 111 3; xdotool type 10.0
-  click 245 14; sleep 1.5                    # 書込み: it settles
+  click 245 14; sleep "$settling"            # 書込み: it settles
+  if [ "$scenario" = analysis ]; then
+    xdotool mousemove 724 300 click 3; sleep 0.5     # the plot's menu
+    xdotool key Down Down Down Return; sleep 2        # 解析..., below 一時停止 and 画像を保存...
+    analysis=$(xdotool search --onlyvisible --name '^解析$' | head -1)
+    xdotool windowmove "$analysis" 0 520; sleep 1.5
+    graph=$analysis
+  fi
   /usr/bin/import -window "$graph" "$out"
   exit 0
 fi

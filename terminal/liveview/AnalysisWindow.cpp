@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -62,7 +64,6 @@ QTableWidget* NewSegmentTable(QWidget* parent) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->horizontalHeader()->setStretchLastSection(true);
   return table;
 }
 
@@ -84,6 +85,22 @@ void FillSegmentTable(QTableWidget& table, const std::vector<SegmentMetrics>& se
   table.resizeColumnsToContents();
 }
 
+// Widens `window` until its tables show every column whole (each as wide as its contents),
+// within the screen; it never narrows a window the user made wider.
+void WidenToColumns(QDialog& window, const std::vector<QTableWidget*>& tables) {
+  int width = 0;
+  for (const QTableWidget* table : tables) {
+    width += table->horizontalHeader()->length() + 2 * table->frameWidth() +
+             table->verticalScrollBar()->sizeHint().width();
+  }
+  const QMargins margins = window.layout()->contentsMargins();
+  width += margins.left() + margins.right() +
+           window.layout()->spacing() * static_cast<int>(tables.size() - 1);
+  const QScreen* screen = window.screen();
+  if (screen != nullptr) width = std::min(width, screen->availableGeometry().width());
+  if (width > window.width()) window.resize(width, window.height());
+}
+
 // The selected row of `table`, -1 for none.
 int SelectedRow(const QTableWidget& table) {
   const QList<QTableWidgetSelectionRange> ranges = table.selectedRanges();
@@ -98,7 +115,7 @@ AnalysisWindow::AnalysisWindow(QWidget* owner, const RunRecorder& run)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(table_);
-  resize(900, 220);
+  resize(600, 220);
   connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
     const int row = SelectedRow(*table_);
     if (row < 0 || row >= static_cast<int>(segments_.size())) {
@@ -152,6 +169,7 @@ void AnalysisWindow::Show(std::vector<SegmentMetrics> segments) {
   const bool keepSelection = selected >= 0 && selected < table_->rowCount();
   if (keepSelection) table_->selectRow(selected);
   table_->blockSignals(false);
+  WidenToColumns(*this, {table_});
   // The selected segment may have grown.
   if (keepSelection) {
     const SegmentMetrics& segment = segments_[static_cast<std::size_t>(selected)];
@@ -194,7 +212,8 @@ RunAnalysisWindow::RunAnalysisWindow(QWidget* owner, const std::vector<NamedRun>
       emit spanSelected(static_cast<int>(run), segment.firstRow, segment.rows);
     });
   }
-  resize(runs.size() > 1 ? 1400 : 900, 220);
+  resize(600, 220);
+  WidenToColumns(*this, tables_);
 }
 
 bool AnalysisAvailable() { return true; }
