@@ -150,7 +150,7 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
   kolvasko::LatestValues latest;
   const std::atomic<bool> run{true};
   LinkPort port(link);
-  kolvasko::PollerContext context{port, shared, latest, capturedChannel, run};
+  kolvasko::PollerContext context{port, shared, latest, capturedChannel, run, env.clock};
 
   const std::int64_t start = env.clock.NowMs();
   const std::int64_t limitMs = static_cast<std::int64_t>(request.seconds * 1000.0);
