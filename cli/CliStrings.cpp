@@ -182,6 +182,14 @@ const std::string& CliText(int id) {
        "rocking, effort, wheel drift, and whether it is better than the segment before"},
       {kCliRunFile, "%1: %2"},
       {kCliRunFileLine, "%1: line %2: %3"},
+      {kCliLogLink, "link: %1 ticks, %2 of %3 replies missing%4, longest gap %5 ms, mean reply %6"},
+      {kCliLogLinkDamaged, " (%1 damaged)"},
+      {kCliHelpLogEnd,
+       "At the end the log tells how healthy the link was: the ticks, the replies missing of the\n"
+       "requests sent (a damaged reply is missing too, and counted on its own), the longest gap\n"
+       "(the longest time in which no telemetry came) and the mean time from a request to its\n"
+       "reply. With --json: \"link\" with \"ticks\", \"requests\", \"replies_missing\",\n"
+       "\"replies_damaged\", \"longest_gap_ms\" and \"mean_reply_ms\" (null when no reply came)."},
   };
   static const std::string empty;
   const auto it = table.find(id);

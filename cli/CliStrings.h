@@ -122,6 +122,9 @@ enum CliStringId : int {
   kCliHelpAnalyze,
   kCliRunFile,
   kCliRunFileLine,
+  kCliLogLink,
+  kCliLogLinkDamaged,
+  kCliHelpLogEnd,
 };
 
 // The text of `id`, empty when the table has none.

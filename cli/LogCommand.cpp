@@ -1,6 +1,7 @@
 #include "cli/LogCommand.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "terminal/telemetry/SampleLog.h"
 #include "terminal/telemetry/TelemetryPoller.h"
 #include "terminal/telemetry/TelemetryShared.h"
+#include "terminal/text/NumberText.h"
 
 namespace wendrix::cli {
 namespace {
@@ -93,6 +95,30 @@ std::string Seconds(std::int64_t ms) {
   return text;
 }
 
+// "link: 1500 ticks, 3 of 6000 replies missing (1 damaged), longest gap 120 ms, mean reply 4.2 ms"
+std::string LinkLine(const kolvasko::LinkHealth& health) {
+  const std::optional<double> mean = health.MeanReplyMs();
+  const std::string damaged =
+      health.RepliesDamaged() > 0
+          ? Format(kCliLogLinkDamaged, {std::to_string(health.RepliesDamaged())})
+          : "";
+  return Format(kCliLogLink,
+                {std::to_string(health.Ticks()), std::to_string(health.RepliesMissing()),
+                 std::to_string(health.Requests()), damaged, std::to_string(health.LongestGapMs()),
+                 mean ? kolvasko::FormatFixed(*mean, 1) + " ms" : "-"});
+}
+
+nlohmann::ordered_json LinkFields(const kolvasko::LinkHealth& health) {
+  const std::optional<double> mean = health.MeanReplyMs();
+  return {{"ticks", health.Ticks()},
+          {"requests", health.Requests()},
+          {"replies_missing", health.RepliesMissing()},
+          {"replies_damaged", health.RepliesDamaged()},
+          {"longest_gap_ms", health.LongestGapMs()},
+          {"mean_reply_ms", mean ? nlohmann::ordered_json(std::round(*mean * 10.0) / 10.0)
+                                 : nlohmann::ordered_json()}};
+}
+
 }  // namespace
 
 int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvironment& env) {
@@ -150,12 +176,14 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
   kolvasko::LatestValues latest;
   const std::atomic<bool> run{true};
   LinkPort port(link);
-  kolvasko::PollerContext context{port, shared, latest, capturedChannel, run};
+  kolvasko::PollerContext context{port, shared, latest, capturedChannel, run, env.clock};
 
   const std::int64_t start = env.clock.NowMs();
   const std::int64_t limitMs = static_cast<std::int64_t>(request.seconds * 1000.0);
   std::int64_t shownAt = start;
-  long long ticks = 0;
+  // The link's health as of the last tick the log counted: a tick that an interruption cut short
+  // is no tick of the log, and its cut-short read no missing reply.
+  kolvasko::LinkHealth health;
   long long ticksWithoutData = 0;
   int code = kExitDone;
   while (!env.interruption.Requested() && (limitMs <= 0 || env.clock.NowMs() - start < limitMs)) {
@@ -167,7 +195,7 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
     }
     // A tick that an interruption cut short is no tick of the log.
     if (env.interruption.Requested()) break;
-    ++ticks;
+    health = shared.Health();
     // Every read of a tick that brought data sets PollerStatus::Ok; one that brought nothing
     // ends the tick.
     if (shared.Status() != kolvasko::PollerStatus::Ok) ++ticksWithoutData;
@@ -204,10 +232,13 @@ int LogCommand(const LogRequest& request, const CommonOptions& options, CliEnvir
   env.record.fields["rows"] = log.RowsWritten();
   env.record.fields["seconds"] = nlohmann::ordered_json::parse(seconds);
   env.record.fields["ticks_without_data"] = ticksWithoutData;
+  env.record.fields["link"] = LinkFields(health);
   if (code == kExitOutputClosed) return code;
   if (!options.quiet && !options.json && env.errIsTerminal) env.err << "\r\x1b[K";
   Note(env, options, Format(kCliLogDone, {std::to_string(log.RowsWritten()), seconds, fileName}));
+  Note(env, options, LinkLine(health));
   if (code != kExitDone) return code;
+  const long long ticks = health.Ticks();
   if (ticks > 0 && ticksWithoutData == ticks) {
     Complain(env, Format(kCliLogNoData, {request.port, seconds}));
     code = kExitLink;

@@ -138,6 +138,7 @@ int RunWendrix(const std::vector<std::string>& args, CliEnvironment& env) {
   AddPort(*diff, port);
   diff->add_option("FILE", file, "Parameter file")->required();
   CLI::App* logCommand = app.add_subcommand("log", CliText(kCliHelpLog));
+  logCommand->footer(CliText(kCliHelpLogEnd) + "\n\n" + CliText(kCliHelpFooter));
   AddPort(*logCommand, log.port);
   logCommand->add_option("-o,--output", log.output, "CSV file to write, - for stdout")->required();
   logCommand

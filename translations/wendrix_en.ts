@@ -513,6 +513,16 @@ Press No to leave them unwritten.</translation>
         <source>比較: %1 (薄い線)</source>
         <translation>Compared: %1 (light lines)</translation>
     </message>
+    <message>
+        <source>通信 %1 回
+応答なし %2
+最長の途切れ %3 ms
+平均応答 %4</source>
+        <translation>Ticks %1
+Replies missing %2
+Longest gap %3 ms
+Mean reply %4</translation>
+    </message>
 </context>
 <context>
     <name>romburn</name>

@@ -5,6 +5,7 @@
 
 #include "terminal/liveview/LiveViewShared.h"
 #include "terminal/liveview/PlotFrame.h"
+#include "terminal/telemetry/LinkHealth.h"
 #include "terminal/telemetry/RunRecorder.h"
 #include "terminal/telemetry/SampleHistory.h"
 
@@ -39,6 +40,8 @@ class GraphView {
   virtual void ShowBesideOwner() = 0;
   // Shows a finished frame in the plot area.
   virtual void ShowFrame(const PlotFrame& frame) = 0;
+  // Shows the link's health so far below the plot.
+  virtual void ShowLinkHealth(const LinkHealth& health) = 0;
   // Paused with the samples of the frozen picture, or running (null).
   virtual void SetFrozen(std::shared_ptr<const SampleHistory> samples) = 0;
   // Opens (or raises) the analysis window of `run`, the live view's rows so far; a segment

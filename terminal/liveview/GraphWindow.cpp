@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "look/DialogUnits.h"
@@ -17,6 +18,7 @@
 #include "terminal/liveview/FramePainter.h"
 #include "terminal/liveview/PlotReadOut.h"
 #include "terminal/liveview/ReviewWindow.h"
+#include "terminal/text/NumberText.h"
 #include "terminal/text/TerminalStrings.h"
 
 namespace kolvasko {
@@ -64,6 +66,10 @@ constexpr int kControlHeightDu = 12;
 // The plot's right-click menu: a logged run shown in a review window, and the cursors taken away.
 constexpr const char* kOpenLogText = WENDRIX_TEXT("Kolvasko", "ログを開く...");
 constexpr const char* kClearCursorsText = WENDRIX_TEXT("Kolvasko", "カーソルを消す");
+
+// The link's health, one line each: ticks, replies missing, longest gap, mean reply time.
+constexpr const char* kLinkHealthText =
+    WENDRIX_TEXT("Kolvasko", "通信 %1 回\n応答なし %2\n最長の途切れ %3 ms\n平均応答 %4");
 
 QComboBox* MakeCombo(QWidget* parent, int id, int x, int y, auto items) {
   auto* combo = new QComboBox(parent);
@@ -359,6 +365,13 @@ GraphWindow::GraphWindow(QWidget* owner, GraphViewEvents* events)
   horizontalLabel->setGeometry(kUnits.Rect(287, 250, 30, kControlHeightDu - 2));
   horizontal_ = MakeCombo(this, 1045, 287, 261, kHorizontalItems);
   connect(horizontal_, &QComboBox::currentIndexChanged, this, &GraphWindow::ReportSettings);
+  linkHealth_ = new QLabel(this);
+  linkHealth_->setObjectName("linkHealth");
+  // Where nothing else stands: right of the first row of channel controls, left of "横軸",
+  // above the second row.
+  linkHealth_->setGeometry(kUnits.Rect(176, 246, 108, 37));
+  linkHealth_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ShowLinkHealth(LinkHealth{});
   ShowSettings(GraphSettings{});
   plot_->setFocus();
 }
@@ -396,6 +409,16 @@ void GraphWindow::Place(const QPoint& ownerTopLeft) {
 }
 
 void GraphWindow::ShowFrame(const PlotFrame& frame) { plot_->SetFrame(frame); }
+
+void GraphWindow::ShowLinkHealth(const LinkHealth& health) {
+  const std::optional<double> mean = health.MeanReplyMs();
+  linkHealth_->setText(
+      Tr(kLinkHealthText)
+          .arg(health.Ticks())
+          .arg(health.RepliesMissing())
+          .arg(health.LongestGapMs())
+          .arg(mean ? QString::fromStdString(FormatFixed(*mean, 1)) + " ms" : QString("-")));
+}
 
 void GraphWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

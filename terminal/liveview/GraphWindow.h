@@ -101,10 +101,10 @@ class PlotView final : public QWidget {
 };
 
 // The graph window "グラフ": the 600 × 360 plot with the channel check boxes, colour swatches,
-// scale and horizontal combo boxes below it. It exists only while a live view runs; Escape and
-// the close box ask for the stop, Enter does nothing. The plot keeps the keyboard focus (a click
-// on the controls below leaves it there, Tab still reaches them), so Space pauses the plot.
-// With `events`, it reports its requests and settings there.
+// scale and horizontal combo boxes below it, and the link's health beside them. It exists only
+// while a live view runs; Escape and the close box ask for the stop, Enter does nothing. The plot
+// keeps the keyboard focus (a click on the controls below leaves it there, Tab still reaches them),
+// so Space pauses the plot. With `events`, it reports its requests and settings there.
 class GraphWindow final : public QDialog, public GraphView {
   Q_OBJECT
 
@@ -116,6 +116,7 @@ class GraphWindow final : public QDialog, public GraphView {
   void ShowSettings(const GraphSettings& settings) override;
   void ShowBesideOwner() override;
   void ShowFrame(const PlotFrame& frame) override;
+  void ShowLinkHealth(const LinkHealth& health) override;
   void SetFrozen(std::shared_ptr<const SampleHistory> samples) override;
   void ShowAnalysis(const RunRecorder& run) override;
   QImage ShownImage() const override { return plot_->Frame(); }
@@ -133,6 +134,7 @@ class GraphWindow final : public QDialog, public GraphView {
     return channels_.scales[static_cast<std::size_t>(channel)];
   }
   QComboBox* HorizontalCombo() const { return horizontal_; }
+  QLabel* LinkHealthLabel() const { return linkHealth_; }
   PlotView* Plot() const { return plot_; }
   // The analysis window, once asked for (an AnalysisWindow).
   QDialog* Analysis() const { return analysis_; }
@@ -157,6 +159,7 @@ class GraphWindow final : public QDialog, public GraphView {
   PlotView* plot_;
   ChannelControlSet channels_;
   QComboBox* horizontal_ = nullptr;
+  QLabel* linkHealth_ = nullptr;
   bool showingSettings_ = false;
   QDialog* analysis_ = nullptr;  // a child window, made when first asked for
 };

@@ -14,6 +14,14 @@
 
 namespace kolvasko {
 
+namespace {
+
+// The link's health is information beside the plot: once a second keeps it out of the frames'
+// way.
+constexpr int kLinkHealthRefreshMs = 1000;
+
+}  // namespace
+
 wendrix::SerialPort* LinkPortForPoller::Port() { return link_.Port(); }
 
 void LinkPortForPoller::ClosePort() { link_.ClosePort(); }
@@ -37,7 +45,10 @@ LiveView::LiveView(QWidget& owner, MainWindow& window, SerialLink& link, wendrix
       // crossing is visible to the thread checkers; they only wake the user-interface thread.
       wake_([this] { ServeWorkers(); }),
       gate_([this] { wake_.Raise(); }),
-      pollerPort_(link, gate_) {}
+      pollerPort_(link, gate_) {
+  linkHealthTimer_.setInterval(kLinkHealthRefreshMs);
+  connect(&linkHealthTimer_, &QTimer::timeout, this, &LiveView::ShowLinkHealth);
+}
 
 LiveView::~LiveView() { StopLiveView(); }
 
@@ -80,6 +91,7 @@ void LiveView::OpenGraphWindow() {
   writeUnderWay_ = false;
   shared_.TakeWrites();  // nothing left over from an earlier live view
   shared_.Run().Clear();
+  shared_.Telemetry().ResetHealth();
 
   gate_.Open();
   link_.ReopenPort();
@@ -89,10 +101,12 @@ void LiveView::OpenGraphWindow() {
   redraw_ = std::make_unique<RedrawWorker>(shared_, *history_, *painter_, log_, writeTrack_,
                                            frames_, clock_, [this] { wake_.Raise(); });
   redraw_->Begin("redraw");
+  linkHealthTimer_.start();
 }
 
 void LiveView::StopLiveView() {
   if (!Running()) return;
+  linkHealthTimer_.stop();
   // Release a poller waiting for the user-interface thread before waiting for it.
   gate_.Close();
   redraw_->RequestStop();
@@ -120,6 +134,10 @@ void LiveView::StopLiveView() {
   shown_ = nullptr;
   frozen_.reset();
   shared_.SetFrozen(nullptr);
+}
+
+void LiveView::ShowLinkHealth() {
+  if (view_ != nullptr) view_->ShowLinkHealth(shared_.Health());
 }
 
 void LiveView::BrowseLogFile() { kolvasko::BrowseLogFile(mainWindow_); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +88,8 @@ class LiveView final : public QObject, public LiveViewControl, private GraphView
     if (view_ != nullptr) view_->ShowAnalysis(shared_.Run());
   }
   void WindowGone() override { view_ = nullptr; }
+  // The link's health so far, in the window: once a second while the live view runs.
+  void ShowLinkHealth();
   // Whenever a worker has woken the user-interface thread: the workers' requests, the outcome
   // of a write and the newest frame.
   void ServeWorkers();
@@ -116,6 +119,7 @@ class LiveView final : public QObject, public LiveViewControl, private GraphView
   WriteTrack writeTrack_;
   std::unique_ptr<TelemetryPoller> poller_;
   std::unique_ptr<RedrawWorker> redraw_;
+  QTimer linkHealthTimer_;
   GraphView* view_ = nullptr;  // owned by the owner widget
   // The samples of the paused picture; null while the plot runs.
   std::shared_ptr<const SampleHistory> frozen_;

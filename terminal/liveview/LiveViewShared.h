@@ -79,6 +79,9 @@ class LiveViewShared {
   int RouteRadio() const { return telemetry_.Settings().routeRadio; }
   void SetRouteRadio(int index) { telemetry_.SetRouteRadio(index); }
 
+  // The link's health since the live view started.
+  LinkHealth Health() const { return telemetry_.Health(); }
+
   void PostWrite(const WriteEvent& event) { telemetry_.PostWrite(event); }
   // The live view's rows and writes so far, for its analysis.
   RunRecorder& Run() { return run_; }

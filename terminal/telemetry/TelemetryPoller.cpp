@@ -8,14 +8,29 @@ namespace kolvasko {
 
 namespace {
 
-// One write of the request, one read of the reply. The number of bytes received; 0 when
-// nothing came or the device failed; kReadLineError when a byte of the reply came damaged.
-int Exchange(wendrix::SerialPort& port, std::string_view request,
-             std::array<std::uint8_t, kReceiveBufferSize>& buffer) {
+using ReceiveBuffer = std::array<std::uint8_t, kReceiveBufferSize>;
+
+LinkHealth::Reply ReplyOf(int received) {
+  if (received == 0) return LinkHealth::Reply::None;
+  return received == wendrix::kReadLineError ? LinkHealth::Reply::Damaged
+                                             : LinkHealth::Reply::Whole;
+}
+
+// One write of the request, one read of the reply, counted in the link's health. The number of
+// bytes received; 0 when nothing came or the device failed; kReadLineError when a byte of the
+// reply came damaged. A read that the stop cut short brought nothing, which says nothing about
+// the link, so it is not counted.
+int Exchange(PollerContext& context, wendrix::SerialPort& port, std::string_view request,
+             ReceiveBuffer& buffer) {
+  const std::int64_t sentMs = context.clock.NowMs();
   if (!request.empty()) port.Write(request);
   buffer.fill(0);
-  const int received = port.Read(buffer);
-  return received > 0 || received == wendrix::kReadLineError ? received : 0;
+  const int read = port.Read(buffer);
+  const int received = read > 0 || read == wendrix::kReadLineError ? read : 0;
+  if (received != 0 || context.run) {
+    context.shared.CountExchange(sentMs, context.clock.NowMs(), ReplyOf(received));
+  }
+  return received;
 }
 
 // A read that brought nothing: PollerStatus::NoData, then the port closed and opened again. Once
@@ -28,8 +43,6 @@ void HandleSilence(PollerContext& context, bool alwaysClose) {
   if (context.port.Port() == nullptr && context.run) context.port.ReopenPort();
 }
 
-using ReceiveBuffer = std::array<std::uint8_t, kReceiveBufferSize>;
-
 // The port stays the same through a tick's steps until an exchange fails, which ends the steps.
 void UsbSteps(PollerContext& context, wendrix::SerialPort& port, ReceiveBuffer& buffer) {
   for (const UsbGroup& group : kUsbGroups) {
@@ -39,7 +52,7 @@ void UsbSteps(PollerContext& context, wendrix::SerialPort& port, ReceiveBuffer& 
       wanted = wanted || on[static_cast<std::size_t>(group.channels[static_cast<std::size_t>(i)])];
     }
     if (!wanted) continue;
-    const int received = Exchange(port, std::string_view(&group.command, 1), buffer);
+    const int received = Exchange(context, port, std::string_view(&group.command, 1), buffer);
     if (received == 0) {
       HandleSilence(context, false);
       return;
@@ -52,7 +65,7 @@ void UsbSteps(PollerContext& context, wendrix::SerialPort& port, ReceiveBuffer& 
 }
 
 void InfraredStep(PollerContext& context, wendrix::SerialPort& port, ReceiveBuffer& buffer) {
-  const int received = Exchange(port, InfraredCommand(context.capturedChannel), buffer);
+  const int received = Exchange(context, port, InfraredCommand(context.capturedChannel), buffer);
   if (received == 0) {
     HandleSilence(context, true);
     return;
@@ -107,6 +120,7 @@ TickOutcome PollTick(PollerContext& context) {
     context.shared.SetStatus(PollerStatus::PortClosed);
     return TickOutcome::PollerEnds;
   }
+  context.shared.CountTick();
   ReceiveBuffer buffer{};
   if (context.shared.Settings().routeRadio == 0) {
     UsbSteps(context, *port, buffer);
@@ -118,7 +132,7 @@ TickOutcome PollTick(PollerContext& context) {
 }
 
 void TelemetryPoller::Body() {
-  PollerContext context{port_, shared_, latest_, capturedChannel_, RunFlag()};
+  PollerContext context{port_, shared_, latest_, capturedChannel_, RunFlag(), clock_};
   while (RunFlag()) {
     clock_.SleepUntilNextMultiple(kTickPeriodMs);
     if (!RunFlag()) break;

@@ -32,12 +32,14 @@ struct PollerContext {
   LatestValues& latest;
   int capturedChannel;           // kIdChannelCombo's index when the live view started
   const std::atomic<bool>& run;  // cleared by the live-view stop
+  wendrix::Clock& clock;         // times the exchanges for the link's health
 };
 
 // One tick: asks the robot by the route (the USB groups whose channels are on, or the captured
 // channel over infrared), parses the replies into the latest values and hands them over as the
 // latest row. A closed port ends the poller (PollerStatus::PortClosed); a read that brings nothing
-// sets PollerStatus::NoData and closes and reopens the port.
+// sets PollerStatus::NoData and closes and reopens the port. The tick and its exchanges are
+// counted in the shared link health.
 TickOutcome PollTick(PollerContext& context);
 
 // The telemetry poller: ticks on the clock's grid of kTickPeriodMs while its run flag is set. A

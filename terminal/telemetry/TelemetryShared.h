@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "terminal/parameters/GainSet.h"
+#include "terminal/telemetry/LinkHealth.h"
 #include "terminal/telemetry/TelemetryChannel.h"
 
 namespace kolvasko {
@@ -37,9 +39,9 @@ struct WriteEvent {
 };
 
 // What the poller shares with the threads beside it: the settings it polls by, its status, the
-// latest row it hands over and the writes it ran. Every value is read and written whole under one
-// lock, so a reader always sees a consistent snapshot (a frame never takes a latest row that is
-// half from one tick and half from the next).
+// latest row it hands over, the writes it ran and the link's health. Every value is read and
+// written whole under one lock, so a reader always sees a consistent snapshot (a frame never takes
+// a latest row that is half from one tick and half from the next).
 class TelemetryShared {
  public:
   ChannelRow LatestRow() const {
@@ -87,12 +89,31 @@ class TelemetryShared {
     return std::exchange(writes_, {});
   }
 
+  // The link's health since the last reset, which a live view makes at its start.
+  LinkHealth Health() const {
+    std::lock_guard lock(mutex_);
+    return health_;
+  }
+  void ResetHealth() {
+    std::lock_guard lock(mutex_);
+    health_ = {};
+  }
+  void CountTick() {
+    std::lock_guard lock(mutex_);
+    health_.CountTick();
+  }
+  void CountExchange(std::int64_t sentMs, std::int64_t endedMs, LinkHealth::Reply reply) {
+    std::lock_guard lock(mutex_);
+    health_.CountExchange(sentMs, endedMs, reply);
+  }
+
  private:
   mutable std::mutex mutex_;
   ChannelRow latestRow_{};
   PollerStatus status_ = PollerStatus::None;
   PollerSettings settings_;
   std::vector<WriteEvent> writes_;
+  LinkHealth health_;
 };
 
 }  // namespace kolvasko

@@ -337,8 +337,13 @@ TEST(WendrixLog, TwoSecondsOfTelemetryAreLoggedAsTheBoardSentThem) {
     angles.insert(lines[i].substr(0, lines[i].find(',', lines[i].find(',') + 1)));
   }
   EXPECT_GT(angles.size(), 10u);
+  // The file's summary, then the link's health: a tick a row, and every reply came.
   const std::string summary = std::to_string(lines.size() - 1) + " rows in ";
-  EXPECT_EQ(w.ErrLines().back().substr(0, summary.size()), summary);
+  const std::vector<std::string> told = w.ErrLines();
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told[told.size() - 2].substr(0, summary.size()), summary);
+  EXPECT_EQ(told.back().rfind("link: " + std::to_string(lines.size() - 1) + " ticks, 0 of ", 0), 0u)
+      << told.back();
 }
 
 struct FlashBoard : Wendrix {
@@ -833,6 +838,13 @@ TEST(WendrixLog, TicksWithoutTelemetryAreCountedAndEndTheLogNonZero) {
               std::string::npos);
     EXPECT_EQ(silent.ErrLines().back().rfind("wendrix: " + silent.Port() + ": no telemetry", 0),
               0u);
+    // Each tick's first request times out, which ends the tick; no reply came to time.
+    const nlohmann::json& link = object["link"];
+    EXPECT_EQ(link["ticks"], object["rows"]);
+    EXPECT_EQ(link["requests"], link["ticks"]);
+    EXPECT_EQ(link["replies_missing"], link["requests"]);
+    EXPECT_GE(link["longest_gap_ms"], 2000);  // at least one read's whole time-out
+    EXPECT_TRUE(link["mean_reply_ms"].is_null());
   }
   Wendrix w;
   ASSERT_TRUE(w.started);
@@ -854,6 +866,16 @@ TEST(WendrixLog, TicksWithoutTelemetryAreCountedAndEndTheLogNonZero) {
   EXPECT_GE(missing, 1);
   EXPECT_LT(missing, object["rows"].get<long long>());
   EXPECT_EQ(ReadLines(csv).size(), object["rows"].get<std::size_t>() + 1);  // the file is whole
+  // A tick without data lost at least its first reply; the others came and were timed.
+  const nlohmann::json& link = object["link"];
+  EXPECT_EQ(link["ticks"], object["rows"]);
+  EXPECT_GE(link["replies_missing"].get<long long>(), missing);
+  EXPECT_LT(link["replies_missing"].get<long long>(), link["requests"].get<long long>());
+  EXPECT_GT(link["mean_reply_ms"].get<double>(), 0.0);
+  EXPECT_NE(object["message"].get<std::string>().find("link: " + link["ticks"].dump() + " ticks, " +
+                                                      link["replies_missing"].dump() + " of " +
+                                                      link["requests"].dump() + " replies missing"),
+            std::string::npos);
   EXPECT_NE(
       object["message"].get<std::string>().find(
           std::to_string(missing) + " of " + object["rows"].dump() + " ticks brought no telemetry"),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "look/DialogUnits.h"
+#include "look/Language.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -164,6 +166,59 @@ TEST_F(LiveViewFixture, ControlsOfTheGraphWindow) {
             wendrix::DialogUnits().Rect(174, 284, 0, 0).topLeft());
   EXPECT_EQ(view->findChild<QComboBox*>("combo1045")->pos(),
             wendrix::DialogUnits().Rect(287, 261, 0, 0).topLeft());
+}
+
+// The link's health as the window shows it, in both languages; and its label sits where no other
+// control stands and holds the figures of a long, troubled run.
+TEST(GraphWindowLinkHealth, TheCountsShowBesideTheControlsInBothLanguages) {
+  wendrix::testing::GuiTestApp();
+  LinkHealth health;
+  for (int tick = 0; tick < 3; ++tick) health.CountTick();
+  health.CountExchange(0, 4, LinkHealth::Reply::Whole);
+  health.CountExchange(20, 2070, LinkHealth::Reply::None);
+  health.CountExchange(2080, 2085, LinkHealth::Reply::Whole);
+  LinkHealth silent;
+  silent.CountTick();
+  silent.CountExchange(0, 2050, LinkHealth::Reply::None);
+  LinkHealth longRun;  // an hour of ticks after a long outage: the widest figures
+  for (int tick = 0; tick < 180000; ++tick) longRun.CountTick();
+  longRun.CountExchange(0, 123456, LinkHealth::Reply::None);
+  longRun.CountExchange(123460, 123471, LinkHealth::Reply::Damaged);
+  longRun.CountExchange(123480, 123492, LinkHealth::Reply::Whole);
+
+  struct Case {
+    const char* language;
+    const LinkHealth& health;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"ja", health, "通信 3 回\n応答なし 1\n最長の途切れ 2081 ms\n平均応答 4.5 ms"},
+      {"ja", silent, "通信 1 回\n応答なし 1\n最長の途切れ 2050 ms\n平均応答 -"},
+      {"ja", longRun, "通信 180000 回\n応答なし 2\n最長の途切れ 123492 ms\n平均応答 12.0 ms"},
+      {"en", health, "Ticks 3\nReplies missing 1\nLongest gap 2081 ms\nMean reply 4.5 ms"},
+      {"en", longRun, "Ticks 180000\nReplies missing 2\nLongest gap 123492 ms\nMean reply 12.0 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(wendrix::InstallInterfaceLanguage(c.language));
+    GraphWindow window(nullptr);
+    QLabel* label = window.LinkHealthLabel();
+    window.ShowLinkHealth(c.health);
+    EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
+
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = label->text().split('\n');
+    EXPECT_LE(static_cast<int>(lines.size()) * metrics.lineSpacing(), label->height());
+    for (const QString& line : lines) {
+      EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.toStdString();
+    }
+    for (const QWidget* other : window.findChildren<QWidget*>()) {
+      if (other == label || other->parentWidget() != &window) continue;
+      EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+          << other->objectName().toStdString();
+    }
+  }
+  wendrix::InstallInterfaceLanguage("ja");
 }
 
 TEST_F(LiveViewFixture, SettingsSurviveAStopAndAreSharedWithTheWorkers) {
@@ -449,6 +504,25 @@ TEST_F(SwingingBoardFixture, APausedPictureStaysWhileTheLogGrowsAndSpaceResumesI
   QTest::keyClick(plot, Qt::Key_Space);
   EXPECT_FALSE(liveView.Paused());
   EXPECT_TRUE(liveView.Window()->ChannelCheck(kOutR)->isChecked());
+}
+
+// The label below the plot follows the run once a second: the ticks grow, every reply came.
+TEST_F(SwingingBoardFixture, TheLinkHealthFollowsTheRun) {
+  liveView.StartLiveView();
+  ASSERT_NE(liveView.Window(), nullptr);
+  const QLabel* label = liveView.Window()->LinkHealthLabel();
+  EXPECT_EQ(label->text(),
+            QString::fromUtf8("通信 0 回\n応答なし 0\n最長の途切れ 0 ms\n平均応答 -"));
+  static const QRegularExpression shown(QString::fromUtf8(
+      "^通信 (\\d+) 回\n応答なし 0\n最長の途切れ \\d+ ms\n平均応答 \\d+\\.\\d ms$"));
+  const auto ticksShown = [&] {
+    const QRegularExpressionMatch match = shown.match(label->text());
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+  };
+  ASSERT_TRUE(ServeEventsUntil([&] { return ticksShown() > 0; }));
+  const long long first = ticksShown();
+  EXPECT_LE(first, liveView.Shared().Health().Ticks());
+  EXPECT_TRUE(ServeEventsUntil([&] { return ticksShown() > first; }));
 }
 
 TEST_F(SwingingBoardFixture, TheReadOutShowsBesideThePointerOnlyWhilePaused) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,8 @@ double V(int i) { return static_cast<double>(kValues[static_cast<std::size_t>(i)
 
 // A terminal with port "com3" open on a scripted board that answers every telemetry request:
 // reply n carries kValues 3n, 3n + 1 and 3n + 2 (modulo 9), so each reply is recognisable.
-struct PollerFixture : ::testing::Test {
-  PollerFixture()
+struct PollerRig {
+  PollerRig()
       : line(clock), opener(line), window(form, ui), link(window, opener, clock), port(link) {
     form.portEntries = {"com3"};
     window.Values().portIndex = 0;
@@ -67,7 +68,7 @@ struct PollerFixture : ::testing::Test {
   }
 
   TickOutcome Tick() {
-    PollerContext context{port, shared, latest, capturedChannel, run};
+    PollerContext context{port, shared, latest, capturedChannel, run, clock};
     return PollTick(context);
   }
 
@@ -99,6 +100,8 @@ struct PollerFixture : ::testing::Test {
   bool answering = true;
   int replyNumber = 0;
 };
+
+struct PollerFixture : PollerRig, ::testing::Test {};
 
 TEST_F(PollerFixture, UsbRequestsFollowTheGroupsOfTheChannelsThatAreOn) {
   const std::vector<std::pair<std::vector<int>, std::vector<std::string>>> cases = {
@@ -311,6 +314,103 @@ TEST_F(PollerFixture, ThePollerThreadTicksOnThe20msGrid) {
   poller.Join();
   EXPECT_EQ(tickTimes, (std::vector<std::int64_t>{1020, 1040, 1060, 1080, 1100}));
   EXPECT_EQ(shared.Status(), PollerStatus::Ok);
+  // The thread times its exchanges on its clock: each read ends 2 ms after the reply's bytes.
+  EXPECT_EQ(shared.Health().Ticks(), 5);
+  EXPECT_EQ(shared.Health().MeanReplyMs(), 5.0);
+}
+
+// How the robot answers one request in a case of the link's health.
+struct Answer {
+  enum Kind { Whole, Damaged, Silent, Stop } kind = Whole;
+  std::int64_t delayMs = 1;  // until the reply's bytes arrive; the read ends 2 ms after them
+};
+
+// The link's health from scripted answers, ticking on the 20 ms grid from 0 as the poller does.
+// USB asks "g" and "o" each tick; infrared asks one channel.
+TEST_F(PollerFixture, TheLinkHealthCountsTheExchangesOnTheClock) {
+  constexpr Answer kWhole{};
+  constexpr Answer kDamaged{Answer::Damaged};
+  constexpr Answer kSilent{Answer::Silent};
+  struct Case {
+    const char* name;
+    int route;
+    std::vector<Answer> answers;  // one per request, in order
+    int ticks;
+    std::int64_t requests, missing, damaged, longestGapMs;
+    std::optional<double> meanReplyMs;
+  };
+  const std::vector<Case> cases = {
+      // Requests at 20, 23, 40, 43, 60, 63: the longest time between replies is tick to tick.
+      {"every reply", 0, {}, 3, 6, 0, 0, 17, 3.0},
+      // The silent "g" at 40 times out at 2090 and ends its tick; the next reply ends at 2103.
+      {"a silent request", 0, {kWhole, kWhole, kSilent}, 3, 5, 1, 0, 2103 - 26, 3.0},
+      // The damaged "g" at 40 brings no values: the gap goes on to the "o" reply at 46.
+      {"a damaged reply", 0, {kWhole, kWhole, kDamaged}, 3, 6, 1, 1, 46 - 26, 3.0},
+      // Reads of 3, 3 and 4 ms; the last reply ends at 64, 21 ms after the one before.
+      {"reply times", 1, {kWhole, kWhole, {Answer::Whole, 2}}, 3, 3, 0, 0, 21, 10.0 / 3.0},
+      // Two time-outs, 20 to 2070 and 2080 to 4130: no reply, one gap from the first request.
+      {"a silent robot", 1, {kSilent, kSilent}, 2, 2, 2, 0, 4130 - 20, std::nullopt},
+      // The stop cuts the second tick's read short: it tells nothing about the link.
+      {"a read cut short by the stop", 0, {kWhole, kWhole, {Answer::Stop}}, 2, 2, 0, 0, 3, 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PollerRig f;
+    f.SetChannels({kGyI, kOutL});
+    f.shared.SetRouteRadio(c.route);
+    std::size_t next = 0;
+    f.line.onWrite = [&](std::span<const std::uint8_t> bytes) {
+      const Answer answer = next < c.answers.size() ? c.answers[next] : Answer{};
+      ++next;
+      const std::string tag(bytes.begin(), bytes.begin() + (bytes.size() == 1 ? 1 : 2));
+      switch (answer.kind) {
+        case Answer::Whole:
+          f.line.Send(tag + ":" + Be(kValues[0]), answer.delayMs);
+          break;
+        case Answer::Damaged:
+          f.line.Send(tag + ":", answer.delayMs);
+          f.line.SendDamaged(0x41);
+          f.line.Send(Be(kValues[0]));
+          break;
+        case Answer::Silent:
+          break;
+        case Answer::Stop:
+          f.run = false;
+          f.link.Port()->CancelReads();
+          break;
+      }
+    };
+    for (int tick = 0; tick < c.ticks; ++tick) {
+      f.clock.SleepUntilNextMultiple(kTickPeriodMs);
+      ASSERT_EQ(f.Tick(), TickOutcome::Continue);
+    }
+    const LinkHealth health = f.shared.Health();
+    EXPECT_EQ(health.Ticks(), c.ticks);
+    EXPECT_EQ(health.Requests(), c.requests);
+    EXPECT_EQ(health.RepliesMissing(), c.missing);
+    EXPECT_EQ(health.RepliesDamaged(), c.damaged);
+    EXPECT_EQ(health.LongestGapMs(), c.longestGapMs);
+    ASSERT_EQ(health.MeanReplyMs().has_value(), c.meanReplyMs.has_value());
+    if (c.meanReplyMs) {
+      EXPECT_DOUBLE_EQ(*health.MeanReplyMs(), *c.meanReplyMs);
+    }
+  }
+}
+
+// A tick that finds the port closed asks nothing and is no tick of the link; a reset starts the
+// next live view's count afresh.
+TEST_F(PollerFixture, AClosedPortCountsNoTickAndAResetClearsTheHealth) {
+  SetChannels({kGyI});
+  EXPECT_EQ(Tick(), TickOutcome::Continue);
+  EXPECT_EQ(shared.Health().Requests(), 1);
+  link.ClosePort();
+  EXPECT_EQ(Tick(), TickOutcome::PollerEnds);
+  EXPECT_EQ(shared.Health().Ticks(), 1);
+  shared.ResetHealth();
+  EXPECT_EQ(shared.Health().Ticks(), 0);
+  EXPECT_EQ(shared.Health().Requests(), 0);
+  EXPECT_EQ(shared.Health().LongestGapMs(), 0);
+  EXPECT_FALSE(shared.Health().MeanReplyMs());
 }
 
 }  // namespace
