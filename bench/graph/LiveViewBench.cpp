@@ -1,13 +1,27 @@
 // A live view of all nine channels against wendrix-sim, measured: CPU time of this process per
 // second, the kernel's part of it, and where it goes (the poller's and the redraw worker's
 // threads; on the user-interface thread the hand-over of frames and requests, and the painting of
-// windows), the period between the poller's ticks (first request of each tick) and frames per
-// second (rows of the CSV log). Optionally saves a picture of the graph window at the end.
+// windows; the rest, such as the analysis window's thread), the period between the poller's ticks
+// (first request of each tick) and frames per second (rows of the CSV log). Optionally saves a
+// picture of the graph window at the end.
+//
+//   bench_live_view [--seconds N] [--floor] [--analysis] [--shot FILE.png]
+//   bench_live_view --compare-floor ROUNDS [--seconds N]
+//   bench_live_view --compare-analysis ROUNDS [--seconds N]
+//   bench_live_view --silent-stops RUNS
+//
+// --floor leaves the pixel work out: the redraw worker draws nothing into its frames and the plot
+// copies none to the screen, while everything else (poller, history, CSV log, hand-over, wake-ups
+// and Qt's repaints of the plot) goes on. What is left is the floor that no drawing can go below.
+// --analysis measures with the analysis window ("解析...") open.
+// --compare-floor and --compare-analysis measure both variants in one live view, ROUNDS pairs of
+// rounds of N seconds each (10 by default), alternating in the order ABBA so that a drift of the
+// machine's load weighs on both alike; each round's figures are printed, then each variant's
+// medians and the median of the pairs' CPU ratios (the full view over the floor, the view with
+// the analysis window over the view without). Compare figures of one invocation with each other;
+// absolute figures differ with the machine's other load.
 // With --silent-stops, measures instead how long closing the graph window takes while the board
 // is silent: from the stop request to the main window's operation controls enabled again.
-//
-//   bench_live_view [--seconds N] [--shot FILE.png]
-//   bench_live_view --silent-stops RUNS
 //
 // Runs with QT_QPA_PLATFORM=offscreen; wendrix-sim is taken from this program's folder.
 #include <sys/resource.h>
@@ -29,6 +43,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -303,18 +318,244 @@ int MeasureSilentStops(int runs) {
   return 0;
 }
 
+// What the process spent over one measured stretch of the live view.
+struct Spent {
+  double wall = 0;  // seconds of the clock on the wall
+  double cpu = 0;   // seconds of processor time, as are its parts below
+  double kernel = 0;
+  double poller = 0;
+  double redraw = 0;
+  double handOver = 0;
+  double paint = 0;
+  std::size_t rows = 0;  // of the CSV log
+  std::vector<double> jitterMs;
+
+  double Rest() const { return cpu - poller - redraw - handOver - paint; }
+  // A time as a share of one core over the stretch, in per cent.
+  double Share(double seconds) const { return 100.0 * seconds / wall; }
+};
+
+// A live view of all nine channels against a wendrix-sim, logging to a CSV file.
+class LiveViewRig {
+ public:
+  explicit LiveViewRig(const std::string& device, const std::string& csv)
+      : opener_(ticks_),
+        form_(device),
+        window_(form_, ui_),
+        link_(window_, opener_, clock_),
+        liveView_(owner_, window_, link_, clock_),
+        csv_(csv) {
+    window_.LogFilePath() = csv;
+  }
+
+  bool Start() {
+    liveView_.StartLiveView();
+    if (liveView_.Window() == nullptr) return false;
+    for (int k = 0; k < kChannelCount; ++k) {
+      QCheckBox* check = liveView_.Window()->ChannelCheck(k);
+      if (!check->isChecked()) check->click();
+    }
+    return true;
+  }
+
+  // The pixel work on or left out, in the redraw worker and in the plot alike.
+  void SetFramePixels(FramePixels pixels) {
+    liveView_.SetFramePixels(pixels);
+    liveView_.Window()->Plot()->SetFramePixels(pixels);
+  }
+
+  // Opens the analysis window as the plot's menu does, or hides it.
+  void SetAnalysisShown(bool shown) {
+    GraphWindow* graph = liveView_.Window();
+    if (shown) {
+      emit graph->Plot()->analysisRequested();
+    } else if (graph->Analysis() != nullptr) {
+      graph->Analysis()->hide();
+    }
+  }
+
+  Spent Measure(TimedApplication& app, int seconds) {
+    Spent spent;
+    const std::size_t rowsStart = LineCount(csv_);
+    {
+      std::lock_guard lock(ticks_.mutex);
+      ticks_.ns.clear();
+    }
+    const double cpuStart = ProcessCpuSeconds();
+    const double kernelStart = KernelCpuSeconds();
+    const double pollerStart = NamedThreadCpuSeconds("poller");
+    const double redrawStart = NamedThreadCpuSeconds("redraw");
+    app.handOverSeconds = 0;
+    app.paintSeconds = 0;
+    const std::int64_t wallStart = NowNs();
+    ServeEventsFor(seconds * 1000);
+    spent.cpu = ProcessCpuSeconds() - cpuStart;
+    spent.kernel = KernelCpuSeconds() - kernelStart;
+    spent.poller = NamedThreadCpuSeconds("poller") - pollerStart;
+    spent.redraw = NamedThreadCpuSeconds("redraw") - redrawStart;
+    spent.handOver = app.handOverSeconds;
+    spent.paint = app.paintSeconds;
+    spent.wall = static_cast<double>(NowNs() - wallStart) * 1e-9;
+    spent.rows = LineCount(csv_) - rowsStart;
+    std::lock_guard lock(ticks_.mutex);
+    for (std::size_t i = 1; i < ticks_.ns.size(); ++i) {
+      spent.jitterMs.push_back(
+          std::abs(static_cast<double>(ticks_.ns[i] - ticks_.ns[i - 1]) * 1e-6 -
+                   static_cast<double>(kTickPeriodMs)));
+    }
+    std::sort(spent.jitterMs.begin(), spent.jitterMs.end());
+    return spent;
+  }
+
+  LiveView& View() { return liveView_; }
+
+ private:
+  TickTimes ticks_;
+  TimedOpener opener_;
+  BenchForm form_;
+  SilentUi ui_;
+  MainWindow window_;
+  wendrix::SteadyClock clock_;
+  SerialLink link_;
+  QWidget owner_;
+  LiveView liveView_;
+  std::string csv_;
+};
+
+// One line: the CPU share and its parts.
+void PrintBreakdown(const char* label, const Spent& spent) {
+  std::printf(
+      "%-16s cpu %.2f %% (kernel %.2f %%): poller %.2f %%, redraw %.2f %%, hand-over %.2f %%, "
+      "paint %.2f %%, rest %.2f %%; %.2f frames/s\n",
+      label, spent.Share(spent.cpu), spent.Share(spent.kernel), spent.Share(spent.poller),
+      spent.Share(spent.redraw), spent.Share(spent.handOver), spent.Share(spent.paint),
+      spent.Share(spent.Rest()), static_cast<double>(spent.rows) / spent.wall);
+}
+
+void PrintSingle(const Spent& spent, const std::string& status) {
+  const std::vector<double>& jitterMs = spent.jitterMs;
+  const auto percentile = [&](double p) {
+    return jitterMs.empty()
+               ? 0.0
+               : jitterMs[static_cast<std::size_t>(p * static_cast<double>(jitterMs.size() - 1))];
+  };
+  std::printf("live view: %.1f s, status \"%s\"\n", spent.wall, status.c_str());
+  std::printf("cpu: %.2f %% of one core (in the kernel %.2f %%, in the process %.2f %%)\n",
+              spent.Share(spent.cpu), spent.Share(spent.kernel),
+              spent.Share(spent.cpu - spent.kernel));
+  std::printf(
+      "  poller %.2f %%, redraw %.2f %%, hand-over %.2f %%, paint %.2f %%, the rest %.2f %%\n",
+      spent.Share(spent.poller), spent.Share(spent.redraw), spent.Share(spent.handOver),
+      spent.Share(spent.paint), spent.Share(spent.Rest()));
+  std::printf("ticks: %zu periods, |period - %lld ms| median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              jitterMs.size(), static_cast<long long>(kTickPeriodMs), percentile(0.5),
+              percentile(0.99), jitterMs.empty() ? 0.0 : jitterMs.back());
+  std::printf("frames: %.2f per second (%zu CSV rows)\n",
+              static_cast<double>(spent.rows) / spent.wall, spent.rows);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each part's median share over rounds, as one Spent of one second.
+Spent MedianShares(const std::vector<Spent>& rounds) {
+  const auto median = [&rounds](double Spent::*part) {
+    std::vector<double> shares;
+    for (const Spent& spent : rounds) shares.push_back(spent.*part / spent.wall);
+    return Median(shares);
+  };
+  Spent shares;
+  shares.wall = 1.0;
+  shares.cpu = median(&Spent::cpu);
+  shares.kernel = median(&Spent::kernel);
+  shares.poller = median(&Spent::poller);
+  shares.redraw = median(&Spent::redraw);
+  shares.handOver = median(&Spent::handOver);
+  shares.paint = median(&Spent::paint);
+  std::vector<double> frames;
+  for (const Spent& spent : rounds) frames.push_back(static_cast<double>(spent.rows) / spent.wall);
+  shares.rows = static_cast<std::size_t>(std::lround(Median(frames)));
+  return shares;
+}
+
+// A variant of the live view for the interleaved comparison: how to switch to it.
+struct Variant {
+  const char* name;
+  std::function<void(LiveViewRig&)> apply;
+};
+
+// `pairs` pairs of rounds of `seconds` each, variant A and B in the order ABBA ABBA …, in one
+// live view; prints every round, each variant's medians and the median ratio of CPU A over B.
+void CompareRounds(TimedApplication& app, LiveViewRig& rig, const Variant& a, const Variant& b,
+                   int pairs, int seconds) {
+  constexpr int kSettleMs = 1000;  // a switch's first frames are not measured
+  std::vector<Spent> roundsA;
+  std::vector<Spent> roundsB;
+  std::vector<double> ratios;
+  for (int pair = 0; pair < pairs; ++pair) {
+    const bool aFirst = pair % 2 == 0;
+    Spent spentA;
+    Spent spentB;
+    for (const bool isA : {aFirst, !aFirst}) {
+      const Variant& variant = isA ? a : b;
+      variant.apply(rig);
+      ServeEventsFor(kSettleMs);
+      const Spent spent = rig.Measure(app, seconds);
+      const std::string label =
+          "round " + std::to_string(pair + 1) + (isA ? "a " : "b ") + variant.name;
+      PrintBreakdown(label.c_str(), spent);
+      std::fflush(stdout);
+      (isA ? spentA : spentB) = spent;
+    }
+    roundsA.push_back(spentA);
+    roundsB.push_back(spentB);
+    ratios.push_back((spentA.cpu / spentA.wall) / (spentB.cpu / spentB.wall));
+  }
+  std::printf("medians over %d rounds of %d s each:\n", pairs, seconds);
+  PrintBreakdown(a.name, MedianShares(roundsA));
+  PrintBreakdown(b.name, MedianShares(roundsB));
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("cpu %s / %s: median %.3f (pairs from %.3f to %.3f)\n", a.name, b.name,
+              Median(ratios), ratios.front(), ratios.back());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = 30;
+  int seconds = 0;  // 0: the mode's default
   int silentStops = 0;
+  int compareFloor = 0;
+  int compareAnalysis = 0;
+  bool floor = false;
+  bool analysis = false;
   std::string shot;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--seconds") seconds = std::atoi(argv[i + 1]);
-    if (option == "--shot") shot = argv[i + 1];
-    if (option == "--silent-stops") silentStops = std::atoi(argv[i + 1]);
+    const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (option == "--seconds") {
+      seconds = std::atoi(value().c_str());
+    } else if (option == "--shot") {
+      shot = value();
+    } else if (option == "--silent-stops") {
+      silentStops = std::atoi(value().c_str());
+    } else if (option == "--compare-floor") {
+      compareFloor = std::atoi(value().c_str());
+    } else if (option == "--compare-analysis") {
+      compareAnalysis = std::atoi(value().c_str());
+    } else if (option == "--floor") {
+      floor = true;
+    } else if (option == "--analysis") {
+      analysis = true;
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", option.c_str());
+      return 2;
+    }
   }
+  const bool comparing = compareFloor > 0 || compareAnalysis > 0;
+  if (seconds <= 0) seconds = comparing ? 10 : 30;
   wendrix::ReturnLargeBlocksWhenFreed();  // as the terminal does at start
   TimedApplication app(argc, argv);
   wendrix::InstallJapaneseFontSubstitutions();
@@ -322,82 +563,39 @@ int main(int argc, char** argv) {
 
   Sim sim = StartSim({});
   if (sim.device.empty()) return 1;
-  const std::string& device = sim.device;
-
   std::string dirTemplate = (std::filesystem::temp_directory_path() / "benchliveXXXXXX").string();
   if (::mkdtemp(dirTemplate.data()) == nullptr) return 1;
   const std::string csv = (std::filesystem::path(dirTemplate) / "bench.csv").string();
 
-  TickTimes ticks;
-  TimedOpener opener(ticks);
-  BenchForm form(device);
-  SilentUi ui;
-  MainWindow window(form, ui);
-  window.LogFilePath() = csv;
-  wendrix::SteadyClock clock;
-  SerialLink link(window, opener, clock);
-  QWidget owner;
-  LiveView liveView(owner, window, link, clock);
-
-  liveView.StartLiveView();
-  if (liveView.Window() == nullptr) return 1;
-  for (int k = 0; k < kChannelCount; ++k) {
-    QCheckBox* check = liveView.Window()->ChannelCheck(k);
-    if (!check->isChecked()) check->click();
-  }
-  ServeEventsFor(1000);  // the workers settle
-
-  const double cpuStart = ProcessCpuSeconds();
-  const double kernelStart = KernelCpuSeconds();
-  const double pollerStart = NamedThreadCpuSeconds("poller");
-  const double redrawStart = NamedThreadCpuSeconds("redraw");
-  app.handOverSeconds = 0;
-  app.paintSeconds = 0;
-  const std::int64_t wallStart = NowNs();
-  const std::size_t rowsStart = LineCount(csv);
+  int result = 0;
   {
-    std::lock_guard lock(ticks.mutex);
-    ticks.ns.clear();
-  }
-  ServeEventsFor(seconds * 1000);
-  const double cpu = ProcessCpuSeconds() - cpuStart;
-  const double kernel = KernelCpuSeconds() - kernelStart;
-  const double poller = NamedThreadCpuSeconds("poller") - pollerStart;
-  const double redraw = NamedThreadCpuSeconds("redraw") - redrawStart;
-  const double wall = static_cast<double>(NowNs() - wallStart) * 1e-9;
-  const std::size_t rows = LineCount(csv) - rowsStart;
-  if (!shot.empty()) liveView.Window()->grab().save(QString::fromStdString(shot));
-  const std::string status = liveView.Shared().Status();
-  liveView.StopLiveView();
-
-  std::vector<double> jitterMs;
-  {
-    std::lock_guard lock(ticks.mutex);
-    for (std::size_t i = 1; i < ticks.ns.size(); ++i) {
-      jitterMs.push_back(std::abs(static_cast<double>(ticks.ns[i] - ticks.ns[i - 1]) * 1e-6 -
-                                  static_cast<double>(kTickPeriodMs)));
+    LiveViewRig rig(sim.device, csv);
+    if (!rig.Start()) {
+      result = 1;
+    } else if (comparing) {
+      const Variant full{"full", [](LiveViewRig& r) { r.SetFramePixels(FramePixels::kDrawn); }};
+      if (compareFloor > 0) {
+        const Variant floorVariant{"floor",
+                                   [](LiveViewRig& r) { r.SetFramePixels(FramePixels::kLeftOut); }};
+        CompareRounds(app, rig, full, floorVariant, compareFloor, seconds);
+      }
+      if (compareAnalysis > 0) {
+        const Variant with{"with analysis", [](LiveViewRig& r) { r.SetAnalysisShown(true); }};
+        const Variant without{"without", [](LiveViewRig& r) { r.SetAnalysisShown(false); }};
+        rig.SetFramePixels(FramePixels::kDrawn);
+        CompareRounds(app, rig, with, without, compareAnalysis, seconds);
+      }
+    } else {
+      if (floor) rig.SetFramePixels(FramePixels::kLeftOut);
+      rig.SetAnalysisShown(analysis);
+      ServeEventsFor(1000);  // the workers settle
+      const Spent spent = rig.Measure(app, seconds);
+      if (!shot.empty()) rig.View().Window()->grab().save(QString::fromStdString(shot));
+      const std::string status = rig.View().Shared().Status();
+      PrintSingle(spent, status);
     }
   }
-  std::sort(jitterMs.begin(), jitterMs.end());
-  const auto percentile = [&](double p) {
-    return jitterMs.empty()
-               ? 0.0
-               : jitterMs[static_cast<std::size_t>(p * static_cast<double>(jitterMs.size() - 1))];
-  };
-  std::printf("live view: %.1f s, status \"%s\"\n", wall, status.c_str());
-  const auto share = [wall](double spent) { return 100.0 * spent / wall; };
-  std::printf("cpu: %.2f %% of one core (in the kernel %.2f %%, in the process %.2f %%)\n",
-              share(cpu), share(kernel), share(cpu - kernel));
-  std::printf(
-      "  poller %.2f %%, redraw %.2f %%, hand-over %.2f %%, paint %.2f %%, the rest %.2f %%\n",
-      share(poller), share(redraw), share(app.handOverSeconds), share(app.paintSeconds),
-      share(cpu - poller - redraw - app.handOverSeconds - app.paintSeconds));
-  std::printf("ticks: %zu periods, |period - %lld ms| median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              jitterMs.size(), static_cast<long long>(kTickPeriodMs), percentile(0.5),
-              percentile(0.99), jitterMs.empty() ? 0.0 : jitterMs.back());
-  std::printf("frames: %.2f per second (%zu CSV rows)\n", static_cast<double>(rows) / wall, rows);
-
   std::filesystem::remove_all(dirTemplate);
   StopSim(sim);
-  return 0;
+  return result;
 }

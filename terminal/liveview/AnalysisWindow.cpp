@@ -126,7 +126,7 @@ AnalysisWindow::AnalysisWindow(QWidget* owner, const RunRecorder& run)
     emit spanSelected(segment.firstRow, segment.rows);
   });
   connect(&timer_, &QTimer::timeout, this, &AnalysisWindow::Refresh);
-  timer_.start(kRefreshMs);
+  timer_.setInterval(kRefreshMs);
   worker_ = std::jthread([this](std::stop_token stop) { Analyse(stop); });
   Refresh();
 }
@@ -134,6 +134,18 @@ AnalysisWindow::AnalysisWindow(QWidget* owner, const RunRecorder& run)
 AnalysisWindow::~AnalysisWindow() {
   worker_.request_stop();
   worker_.join();
+}
+
+void AnalysisWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Refresh();
+  timer_.start();
+}
+
+// A closed window costs nothing: the run is analysed again only once it is shown.
+void AnalysisWindow::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  timer_.stop();
 }
 
 void AnalysisWindow::Refresh() {

@@ -18,8 +18,9 @@ class QTableWidget;
 namespace kolvasko {
 
 // The analysis window "解析": one row per segment of the live view's run so far, brought up to
-// date once a second. The analysis runs on a thread of its own, so a long run never holds up the
-// plot or the window. Selecting a row tells the span of its segment.
+// date once a second while the window is shown (and at once when it is shown again). The analysis
+// runs on a thread of its own, so a long run never holds up the plot or the window. Selecting a
+// row tells the span of its segment.
 class AnalysisWindow final : public QDialog {
   Q_OBJECT
 
@@ -37,6 +38,10 @@ class AnalysisWindow final : public QDialog {
   void segmentsShown();
   // The rows (Counts) of the selected segment; rows == 0 when none is selected.
   void spanSelected(int firstRow, int rows);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void Analyse(std::stop_token stop);

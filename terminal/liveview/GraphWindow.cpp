@@ -240,7 +240,7 @@ void PlotView::PaintHighlight(QPainter& painter) {
 void PlotView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), frame_, area);
+  if (pixels_ == FramePixels::kDrawn) painter.drawImage(area.topLeft(), frame_, area);
   if (highlightRun_ != nullptr) PaintHighlight(painter);
   if (frozen_ && cursors_.A()) {
     PaintCursors(

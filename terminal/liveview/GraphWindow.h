@@ -58,6 +58,8 @@ class PlotView final : public QWidget {
   // Marks rows `firstRow` … `firstRow + rows − 1` of `run` where the plot shows them; rows == 0
   // marks nothing.
   void SetHighlight(const RunRecorder* run, int firstRow, int rows);
+  // With the pixels left out, the plot repaints as usual but copies no frame to the screen.
+  void SetFramePixels(FramePixels pixels) { pixels_ = pixels; }
 
  signals:
   void pauseToggleRequested();
@@ -98,6 +100,7 @@ class PlotView final : public QWidget {
   std::size_t frozenRows_ = 0;  // the run's rows when the plot was paused
   PlotCursors cursors_;
   bool pressMoved_ = false;
+  FramePixels pixels_ = FramePixels::kDrawn;
 };
 
 // The graph window "グラフ": the 600 × 360 plot with the channel check boxes, colour swatches,

@@ -98,8 +98,9 @@ void LiveView::OpenGraphWindow() {
   poller_ = std::make_unique<TelemetryPoller>(
       pollerPort_, shared_.Telemetry(), ProcessLatestValues(), capturedChannel_, writes_, clock_);
   poller_->Begin("poller");
-  redraw_ = std::make_unique<RedrawWorker>(shared_, *history_, *painter_, log_, writeTrack_,
-                                           frames_, clock_, [this] { wake_.Raise(); });
+  redraw_ =
+      std::make_unique<RedrawWorker>(shared_, *history_, *painter_, log_, writeTrack_, frames_,
+                                     clock_, framePixels_, [this] { wake_.Raise(); });
   redraw_->Begin("redraw");
   linkHealthTimer_.start();
 }

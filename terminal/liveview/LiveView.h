@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,6 +78,9 @@ class LiveView final : public QObject, public LiveViewControl, private GraphView
   bool Paused() const { return frozen_ != nullptr; }
   // The plot's menu "画像を保存...": the picture shown now, as PNG, to a file the user chooses.
   void SavePlotImage();
+  // Whether the redraw worker draws its frames, from its next frame on (the plot has a switch of
+  // its own for the copy to the screen).
+  void SetFramePixels(FramePixels pixels) { framePixels_.store(pixels); }
 
  private:
   void OpenGraphWindow();
@@ -120,6 +124,7 @@ class LiveView final : public QObject, public LiveViewControl, private GraphView
   std::unique_ptr<TelemetryPoller> poller_;
   std::unique_ptr<RedrawWorker> redraw_;
   QTimer linkHealthTimer_;
+  std::atomic<FramePixels> framePixels_{FramePixels::kDrawn};
   GraphView* view_ = nullptr;  // owned by the owner widget
   // The samples of the paused picture; null while the plot runs.
   std::shared_ptr<const SampleHistory> frozen_;

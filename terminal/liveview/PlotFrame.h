@@ -9,6 +9,11 @@
 
 namespace kolvasko {
 
+// Whether the live view puts pixels into its frames and onto the screen. Left out, everything
+// else goes on as before (history, log, hand-over, the plot's repaints), so that a benchmark can
+// tell what the drawing itself costs; the terminal always draws.
+enum class FramePixels { kDrawn, kLeftOut };
+
 // A finished frame of the plot and what it was drawn from, so that the picture can be frozen and
 // read exactly as it is shown.
 struct PlotFrame {

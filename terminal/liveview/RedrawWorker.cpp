@@ -29,19 +29,22 @@ std::string JoinNotices(std::initializer_list<std::string> notices) {
 
 }  // namespace
 
-FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run) {
+FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run, FramePixels pixels) {
   FrameSource source{context.shared.Settings(), context.shared.Frozen()};
   context.history.ShiftHistory(context.shared.LatestRow());
   context.writes.NextFrame(context.shared.TakeWrites(), context.history);
   if (!run) return source;
-  const SampleHistory& drawn = source.frozen ? *source.frozen : context.history;
-  context.painter.DrawGrid();
-  context.painter.DrawWriteMarkers(drawn.Markers(), source.settings);
-  if (!run) return source;
-  const std::string paused = source.frozen ? Text(kStrPlotPaused) : std::string();
-  context.painter.DrawTraces(drawn, source.settings, context.shared.Status(),
-                             JoinNotices({LogStoppedNotice(context.log), context.writes.LogNotice(),
-                                          context.writes.Notice(), paused}));
+  if (pixels == FramePixels::kDrawn) {
+    const SampleHistory& drawn = source.frozen ? *source.frozen : context.history;
+    context.painter.DrawGrid();
+    context.painter.DrawWriteMarkers(drawn.Markers(), source.settings);
+    if (!run) return source;
+    const std::string paused = source.frozen ? Text(kStrPlotPaused) : std::string();
+    context.painter.DrawTraces(
+        drawn, source.settings, context.shared.Status(),
+        JoinNotices({LogStoppedNotice(context.log), context.writes.LogNotice(),
+                     context.writes.Notice(), paused}));
+  }
   const int count = context.log.RowsWritten();
   context.log.AppendRow(context.history.Newest());
   context.shared.Run().Append(context.history.Newest(), context.writes.FrameWrites());
@@ -56,7 +59,8 @@ void RedrawWorker::Body() {
   while (RunFlag()) {
     clock_.SleepUntilNextMultiple(kTickPeriodMs, kFramePhaseMs);
     if (!RunFlag()) break;
-    const FrameSource source = MakeFrame(context_, RunFlag());
+    const FrameSource source =
+        MakeFrame(context_, RunFlag(), pixels_.load(std::memory_order_relaxed));
     if (!RunFlag()) break;
     mailbox_.Put(context_.painter, context_.history, source);
     frameReady_();
