@@ -1,9 +1,9 @@
 // A live view of all nine channels against wendrix-sim, measured: CPU time of this process per
 // second, the kernel's part of it, and where it goes (the poller's and the redraw worker's
-// threads; on the user-interface thread the hand-over of frames and requests, and the painting of
-// windows; the rest, such as the analysis window's thread), the period between the poller's ticks
-// (first request of each tick) and frames per second (rows of the CSV log). Optionally saves a
-// picture of the graph window at the end.
+// threads, the other threads such as the analysis window's; on the user-interface thread the
+// hand-over of frames and requests, and the painting of windows), the period between the poller's
+// ticks (first request of each tick) and frames per second (rows of the CSV log). Optionally saves
+// a picture of the graph window at the end.
 //
 //   bench_live_view [--seconds N] [--floor] [--analysis] [--shot FILE.png]
 //   bench_live_view --compare-floor ROUNDS [--seconds N]
@@ -196,20 +196,41 @@ class TimedApplication final : public QApplication {
   int depth_ = 0;
 };
 
-// Time on a processor, in seconds, of this process's thread named `name` (the scheduler's own
-// count, /proc/self/task/ID/schedstat); 0 when there is none.
+// Time on a processor, in seconds, of a thread of this process (the scheduler's own count,
+// /proc/self/task/ID/schedstat).
+double TaskCpuSeconds(const std::filesystem::path& task) {
+  std::ifstream schedstat(task / "schedstat");
+  double runNs = 0;
+  schedstat >> runNs;
+  return runNs * 1e-9;
+}
+
+std::string TaskName(const std::filesystem::path& task) {
+  std::ifstream comm(task / "comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// The time of this process's thread named `name`; 0 when there is none.
 double NamedThreadCpuSeconds(const std::string& name) {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string taskName;
-    std::getline(comm, taskName);
-    if (taskName != name) continue;
-    std::ifstream schedstat(task.path() / "schedstat");
-    double runNs = 0;
-    schedstat >> runNs;
-    return runNs * 1e-9;
+    if (TaskName(task.path()) == name) return TaskCpuSeconds(task.path());
   }
   return 0;
+}
+
+// The time of the threads other than the user-interface thread, the poller and the redraw
+// worker (the analysis window's, Qt's own), as long as they live.
+double OtherThreadsCpuSeconds() {
+  const std::string mainTask = std::to_string(::getpid());
+  double seconds = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const std::string name = TaskName(task.path());
+    if (task.path().filename() == mainTask || name == "poller" || name == "redraw") continue;
+    seconds += TaskCpuSeconds(task.path());
+  }
+  return seconds;
 }
 
 double ProcessCpuSeconds() {
@@ -327,10 +348,11 @@ struct Spent {
   double redraw = 0;
   double handOver = 0;
   double paint = 0;
+  double others = 0;     // the other threads
   std::size_t rows = 0;  // of the CSV log
   std::vector<double> jitterMs;
 
-  double Rest() const { return cpu - poller - redraw - handOver - paint; }
+  double Rest() const { return cpu - poller - redraw - others - handOver - paint; }
   // A time as a share of one core over the stretch, in per cent.
   double Share(double seconds) const { return 100.0 * seconds / wall; }
 };
@@ -385,6 +407,7 @@ class LiveViewRig {
     const double kernelStart = KernelCpuSeconds();
     const double pollerStart = NamedThreadCpuSeconds("poller");
     const double redrawStart = NamedThreadCpuSeconds("redraw");
+    const double othersStart = OtherThreadsCpuSeconds();
     app.handOverSeconds = 0;
     app.paintSeconds = 0;
     const std::int64_t wallStart = NowNs();
@@ -393,6 +416,7 @@ class LiveViewRig {
     spent.kernel = KernelCpuSeconds() - kernelStart;
     spent.poller = NamedThreadCpuSeconds("poller") - pollerStart;
     spent.redraw = NamedThreadCpuSeconds("redraw") - redrawStart;
+    spent.others = OtherThreadsCpuSeconds() - othersStart;
     spent.handOver = app.handOverSeconds;
     spent.paint = app.paintSeconds;
     spent.wall = static_cast<double>(NowNs() - wallStart) * 1e-9;
@@ -425,11 +449,12 @@ class LiveViewRig {
 // One line: the CPU share and its parts.
 void PrintBreakdown(const char* label, const Spent& spent) {
   std::printf(
-      "%-16s cpu %.2f %% (kernel %.2f %%): poller %.2f %%, redraw %.2f %%, hand-over %.2f %%, "
-      "paint %.2f %%, rest %.2f %%; %.2f frames/s\n",
+      "%-16s cpu %.2f %% (kernel %.2f %%): poller %.2f %%, redraw %.2f %%, other threads "
+      "%.2f %%, hand-over %.2f %%, paint %.2f %%, rest %.2f %%; %.2f frames/s\n",
       label, spent.Share(spent.cpu), spent.Share(spent.kernel), spent.Share(spent.poller),
-      spent.Share(spent.redraw), spent.Share(spent.handOver), spent.Share(spent.paint),
-      spent.Share(spent.Rest()), static_cast<double>(spent.rows) / spent.wall);
+      spent.Share(spent.redraw), spent.Share(spent.others), spent.Share(spent.handOver),
+      spent.Share(spent.paint), spent.Share(spent.Rest()),
+      static_cast<double>(spent.rows) / spent.wall);
 }
 
 void PrintSingle(const Spent& spent, const std::string& status) {
@@ -444,9 +469,10 @@ void PrintSingle(const Spent& spent, const std::string& status) {
               spent.Share(spent.cpu), spent.Share(spent.kernel),
               spent.Share(spent.cpu - spent.kernel));
   std::printf(
-      "  poller %.2f %%, redraw %.2f %%, hand-over %.2f %%, paint %.2f %%, the rest %.2f %%\n",
-      spent.Share(spent.poller), spent.Share(spent.redraw), spent.Share(spent.handOver),
-      spent.Share(spent.paint), spent.Share(spent.Rest()));
+      "  poller %.2f %%, redraw %.2f %%, other threads %.2f %%, hand-over %.2f %%, paint %.2f %%, "
+      "the rest %.2f %%\n",
+      spent.Share(spent.poller), spent.Share(spent.redraw), spent.Share(spent.others),
+      spent.Share(spent.handOver), spent.Share(spent.paint), spent.Share(spent.Rest()));
   std::printf("ticks: %zu periods, |period - %lld ms| median %.3f ms, p99 %.3f ms, max %.3f ms\n",
               jitterMs.size(), static_cast<long long>(kTickPeriodMs), percentile(0.5),
               percentile(0.99), jitterMs.empty() ? 0.0 : jitterMs.back());
@@ -475,6 +501,7 @@ Spent MedianShares(const std::vector<Spent>& rounds) {
   shares.redraw = median(&Spent::redraw);
   shares.handOver = median(&Spent::handOver);
   shares.paint = median(&Spent::paint);
+  shares.others = median(&Spent::others);
   std::vector<double> frames;
   for (const Spent& spent : rounds) frames.push_back(static_cast<double>(spent.rows) / spent.wall);
   shares.rows = static_cast<std::size_t>(std::lround(Median(frames)));
