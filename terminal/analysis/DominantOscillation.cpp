@@ -84,13 +84,24 @@ std::optional<Oscillation> DominantOscillation(std::span<const double> samples,
   const auto magnitude = [&output](std::size_t bin) {
     return std::hypot(output.get()[bin][0], output.get()[bin][1]);
   };
+  // The peak is searched on the squared magnitudes, which order the bins alike at a fraction of
+  // the cost of their roots.
+  const auto power = [&output](std::size_t bin) {
+    return output.get()[bin][0] * output.get()[bin][0] +
+           output.get()[bin][1] * output.get()[bin][1];
+  };
   // A bin is samplesPerSecond / size hertz; two periods in the signal are 2 / duration hertz.
   const std::size_t lowest = std::max<std::size_t>(
       2, static_cast<std::size_t>(std::ceil(kMinPeriods * static_cast<double>(size) / n)));
   if (lowest + 1 >= bins) return std::nullopt;
   std::size_t peak = lowest;
-  for (std::size_t bin = lowest; bin + 1 < bins; ++bin) {
-    if (magnitude(bin) > magnitude(peak)) peak = bin;
+  double peakPower = power(peak);
+  for (std::size_t bin = lowest + 1; bin + 1 < bins; ++bin) {
+    const double binPower = power(bin);
+    if (binPower > peakPower) {
+      peak = bin;
+      peakPower = binPower;
+    }
   }
   const double left = std::log(magnitude(peak - 1));
   const double centre = std::log(magnitude(peak));

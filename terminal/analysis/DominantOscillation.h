@@ -9,6 +9,7 @@ namespace kolvasko {
 struct Oscillation {
   double hertz = 0.0;
   double amplitude = 0.0;  // of the sine, half its peak-to-peak
+  bool operator==(const Oscillation&) const = default;
 };
 
 // The signal's straight-line trend is taken out and a Hann window applied, the spectrum taken

@@ -122,6 +122,12 @@ int Compare(double now, double before, double band) {
 
 std::vector<SegmentMetrics> AnalyseRun(std::span<const ChannelRow> rows,
                                        std::span<const LoggedWrite> writes) {
+  return AnalyseRun(rows, writes, {});
+}
+
+std::vector<SegmentMetrics> AnalyseRun(std::span<const ChannelRow> rows,
+                                       std::span<const LoggedWrite> writes,
+                                       std::span<const SegmentMetrics> earlier) {
   if (rows.empty()) return {};
   const HeldRows held = Held(rows);
   const std::array<std::string_view, kParameterFieldCount> keys = ParameterKeys();
@@ -150,6 +156,12 @@ std::vector<SegmentMetrics> AnalyseRun(std::span<const ChannelRow> rows,
   int lastMeasured = -1;
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     const int end = i + 1 < cuts.size() ? cuts[i + 1].row : static_cast<int>(rows.size());
+    if (i + 1 < earlier.size() && earlier[i].firstRow == cuts[i].row &&
+        earlier[i].firstRow + earlier[i].rows == end) {
+      segments.push_back(earlier[i]);
+      if (earlier[i].measured) lastMeasured = static_cast<int>(i);
+      continue;
+    }
     SegmentMetrics& segment = segments.emplace_back();
     segment.firstRow = cuts[i].row;
     segment.rows = end - cuts[i].row;

@@ -15,6 +15,7 @@ struct GainChange {
   std::string key;
   std::string before;
   std::string after;
+  bool operator==(const GainChange&) const = default;
 };
 
 // How a segment compares with the analysed segment before it: by the body angle's RMS, and
@@ -54,6 +55,8 @@ struct SegmentMetrics {
   int comparedWith = -1;    // index of the segment the verdict is against
   double angleNoise = 0.0;  // the band within which two angle RMS values count as the same
   std::optional<double> effortNoise;  // the same for the effort, where both segments have one
+
+  bool operator==(const SegmentMetrics&) const = default;
 };
 
 // Segments shorter than this are not measured.
@@ -63,5 +66,11 @@ inline constexpr double kMinSegmentSeconds = 2.0;
 // history and a logged run give the same numbers for the same rows and writes.
 std::vector<SegmentMetrics> AnalyseRun(std::span<const ChannelRow> rows,
                                        std::span<const LoggedWrite> writes);
+// The same for a run that grows: `earlier` is its analysis when it had fewer rows. A segment that
+// had ended then (a later one had begun) and covers the same rows now is taken from it as it
+// stands, so a live run measures again only its open segment and those since.
+std::vector<SegmentMetrics> AnalyseRun(std::span<const ChannelRow> rows,
+                                       std::span<const LoggedWrite> writes,
+                                       std::span<const SegmentMetrics> earlier);
 
 }  // namespace kolvasko

@@ -18,6 +18,10 @@ namespace kolvasko {
 namespace {
 
 constexpr int kRefreshMs = 1000;
+// The analysis takes at most one part in this many of its thread's time, so that a run too long
+// to analyse within a twentieth of a second is brought up to date less often, never at the
+// expense of the plot.
+constexpr std::int64_t kAnalysisShare = 20;
 
 QString Cell(const std::string& text) { return QString::fromStdString(text); }
 
@@ -158,19 +162,30 @@ void AnalysisWindow::Refresh() {
 
 void AnalysisWindow::Analyse(std::stop_token stop) {
   LoggedRun run;
+  std::vector<SegmentMetrics> segments;
   while (true) {
     {
       std::unique_lock lock(mutex_);
       if (!wanted_.wait(lock, stop, [this] { return refreshWanted_; })) return;
       refreshWanted_ = false;
     }
+    const std::int64_t start = clock_.NowMs();
     recorder_.CopyNew(run);
-    std::vector<SegmentMetrics> segments = AnalyseRun(run.rows, run.writes);
+    segments = AnalyseRun(run.rows, run.writes, segments);
+    const int interval = AnalysisRefreshMs(clock_.NowMs() - start);
     // Queued to the window's thread; dropped by Qt when the window is gone by then.
     QMetaObject::invokeMethod(
-        this, [this, segments = std::move(segments)]() mutable { Show(std::move(segments)); },
+        this,
+        [this, segments, interval]() mutable {
+          if (timer_.interval() != interval) timer_.setInterval(interval);
+          Show(std::move(segments));
+        },
         Qt::QueuedConnection);
   }
+}
+
+int AnalysisRefreshMs(std::int64_t analysisMs) {
+  return static_cast<int>(std::max<std::int64_t>(kRefreshMs, kAnalysisShare * analysisMs));
 }
 
 void AnalysisWindow::Show(std::vector<SegmentMetrics> segments) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "terminal/analysis/SegmentAnalysis.h"
 #include "terminal/telemetry/RunRecorder.h"
 
@@ -18,7 +19,8 @@ class QTableWidget;
 namespace kolvasko {
 
 // The analysis window "解析": one row per segment of the live view's run so far, brought up to
-// date once a second while the window is shown (and at once when it is shown again). The analysis
+// date once a second while the window is shown (less often where the run grew too long to analyse
+// in a twentieth of that, and at once when it is shown again). The analysis
 // runs on a thread of its own, so a long run never holds up the plot or the window. Selecting a
 // row tells the span of its segment.
 class AnalysisWindow final : public QDialog {
@@ -48,6 +50,7 @@ class AnalysisWindow final : public QDialog {
   void Show(std::vector<SegmentMetrics> segments);
 
   const RunRecorder& recorder_;
+  wendrix::SteadyClock clock_;
   QTableWidget* table_;
   QTimer timer_;
   std::vector<SegmentMetrics> segments_;  // shown
@@ -83,6 +86,10 @@ class RunAnalysisWindow final : public QDialog {
   std::vector<QTableWidget*> tables_;
   std::vector<std::vector<SegmentMetrics>> segments_;
 };
+
+// How long the live analysis waits before it looks at the run again, after an analysis that took
+// `analysisMs`: a second, or longer where the run takes long to analyse.
+int AnalysisRefreshMs(std::int64_t analysisMs);
 
 // Whether this build has the analysis (its spectrum library is not built for every platform).
 bool AnalysisAvailable();

@@ -16,6 +16,7 @@ namespace kolvasko {
 struct LoggedWrite {
   int count = 0;
   std::array<std::string, kParameterFieldCount> values;
+  bool operator==(const LoggedWrite&) const = default;
 };
 
 // Why a log or gains file cannot be read: the line (from 1; 0 for the whole file) and what is

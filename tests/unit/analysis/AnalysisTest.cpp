@@ -166,6 +166,27 @@ TEST(AnalyseRun, WheelChannelsThatHeldOneValueGiveNoEffortOrDrift) {
   EXPECT_FALSE(segments[1].effortNoise);
 }
 
+// A live run is analysed again as it grows, reusing the segments that had ended: at every step the
+// result is the whole analysis of the rows so far, a write that lands on the open segment's first
+// row included.
+TEST(AnalyseRun, AGrowingRunGivesWhatAWholeAnalysisGives) {
+  const std::vector<ChannelRow> rows = Rocking({{4, 2.0}, {3, 0.5}, {5, 1.0}, {4, 1.5}});
+  const std::vector<LoggedWrite> writes = {WriteAt(0, 1.0), WriteAt(200, 2.0), WriteAt(350, 0.5),
+                                           WriteAt(350, 0.7), WriteAt(600, 1.0)};
+  std::vector<SegmentMetrics> earlier;
+  for (const std::size_t length : {40u, 150u, 200u, 201u, 349u, 350u, 420u, 599u, 600u, 800u}) {
+    const std::span<const ChannelRow> grown(rows.data(), length);
+    std::vector<LoggedWrite> written;
+    for (const LoggedWrite& write : writes) {
+      if (static_cast<std::size_t>(write.count) < length) written.push_back(write);
+    }
+    std::vector<SegmentMetrics> again = AnalyseRun(grown, written, earlier);
+    EXPECT_EQ(again, AnalyseRun(grown, written)) << length << " rows";
+    earlier = std::move(again);
+  }
+  EXPECT_EQ(earlier.size(), 4u);
+}
+
 TEST(AnalyseRun, CountsTicksWithoutDataAndHoldsValuesThatAreNoNumber) {
   std::vector<ChannelRow> rows = Rocking({{3, 1.0}});
   for (int i = 10; i < 20; ++i) rows[static_cast<std::size_t>(i)] = rows[9];
