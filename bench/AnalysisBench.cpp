@@ -1,5 +1,6 @@
 // How long `wendrix analyze` takes over a one-hour log (180,000 rows, a write every five
-// minutes): reading the files, and cutting and measuring the segments, apart and together.
+// minutes): reading the files, and cutting and measuring the segments, apart and together; and
+// what one refresh of the live analysis window costs in a run of a minute without writes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -87,6 +88,19 @@ void AnalyseOneHourLongSegment(benchmark::State& state) {
   }
 }
 BENCHMARK(AnalyseOneHourLongSegment)->Unit(benchmark::kMillisecond);
+
+// The live analysis window's refresh, once a second, of a run of `range(0)` rows without a write:
+// its one open segment is measured again each time.
+void RefreshOfALiveRun(benchmark::State& state) {
+  const LoggedRunFile file = ReadLoggedRun(Logs().log.string(), std::nullopt);
+  const std::span<const ChannelRow> rows(file.run.rows.data(),
+                                         static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::vector<SegmentMetrics> segments = AnalyseRun(rows, {});
+    benchmark::DoNotOptimize(segments.data());
+  }
+}
+BENCHMARK(RefreshOfALiveRun)->Arg(500)->Arg(3000)->Arg(15000)->Unit(benchmark::kMicrosecond);
 
 void ReadAndAnalyse(benchmark::State& state) {
   for (auto _ : state) {

@@ -18,10 +18,11 @@ namespace kolvasko {
 namespace {
 
 constexpr int kRefreshMs = 1000;
-// The analysis takes at most one part in this many of its thread's time, so that a run too long
-// to analyse within a twentieth of a second is brought up to date less often, never at the
-// expense of the plot.
-constexpr std::int64_t kAnalysisShare = 20;
+// The analysis takes at most one part in this many of its thread's time: a run whose open segment
+// has grown too long to analyse in a hundredth of a second (some half an hour without a write) is
+// brought up to date less often, so that the analysis never costs the live view more than a
+// percent of a core.
+constexpr std::int64_t kAnalysisShare = 100;
 
 QString Cell(const std::string& text) { return QString::fromStdString(text); }
 

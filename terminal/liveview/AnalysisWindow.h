@@ -20,7 +20,7 @@ namespace kolvasko {
 
 // The analysis window "解析": one row per segment of the live view's run so far, brought up to
 // date once a second while the window is shown (less often where the run grew too long to analyse
-// in a twentieth of that, and at once when it is shown again). The analysis
+// in a hundredth of that, and at once when it is shown again). The analysis
 // runs on a thread of its own, so a long run never holds up the plot or the window. Selecting a
 // row tells the span of its segment.
 class AnalysisWindow final : public QDialog {
