@@ -9,7 +9,7 @@
 #   livetune:  opens the live view, checks "ライブ調整", writes 2.0 into "本体角速度（比例）"
 #              and two seconds later 10.0, and saves the graph window with the two markers.
 #   analysis:  as livetune, with 2.0 for six seconds and 10.0 for four, then opens "解析..." from
-#              the plot's menu and saves the analysis window.
+#              the plot's menu, selects the second segment and saves the whole screen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
@@ -55,7 +55,8 @@ if [ "$scenario" = livetune ] || [ "$scenario" = analysis ]; then
     xdotool key Down Down Down Return; sleep 2        # 解析..., below 一時停止 and 画像を保存...
     analysis=$(xdotool search --onlyvisible --name '^解析$' | head -1)
     xdotool windowmove "$analysis" 0 520; sleep 1.5
-    graph=$analysis
+    xdotool mousemove 40 594 click 1; sleep 1.5      # the second segment, shaded on the plot
+    graph=root
   fi
   /usr/bin/import -window "$graph" "$out"
   exit 0
