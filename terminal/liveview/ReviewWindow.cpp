@@ -396,6 +396,8 @@ void ReviewWindow::ShowAnalysis() {
     plot_->SetHighlight(run == 0 ? firstRow : firstRow + review_.Offset(), rows);
   });
   if (analysis_ == nullptr) return;
+  // Closing the analysis takes its shade away.
+  connect(analysis_, &QObject::destroyed, plot_, [this] { plot_->SetHighlight(0, 0); });
   analysis_->move(place);
   analysis_->show();
   analysis_->raise();

@@ -185,6 +185,8 @@ TEST_F(AnalysisWindowTest, AReviewShowsBothRunsSegmentsSideBySide) {
   EXPECT_TRUE(analysis->Table(1)->selectedRanges().isEmpty());
   for (const int row : {300, 450}) EXPECT_TRUE(shaded(row)) << row;
   EXPECT_FALSE(shaded(200));
+  delete analysis;  // as its close does
+  EXPECT_FALSE(shaded(300));
 }
 
 }  // namespace
