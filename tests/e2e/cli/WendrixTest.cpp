@@ -36,6 +36,7 @@
 #include "sim/SimTransferProgram.h"
 #include "terminal/files/ParameterText.h"
 #include "terminal/parameters/GainSet.h"
+#include "terminal/telemetry/GainsLog.h"
 #include "terminal/telemetry/SampleLog.h"
 #include "terminal/telemetry/TelemetryReply.h"
 #include "tests/support/Firmware.h"
@@ -720,6 +721,42 @@ TEST(WendrixJson, TextThatIsNoUtf8IsReplacedNotPassedThrough) {
   EXPECT_EQ(object["exit_status"], kExitFile);
   EXPECT_EQ(object["file"], w.dir.File("gr\xef\xbf\xbd\xef\xbf\xbd.txt"));
   EXPECT_EQ(out.find('\xfc'), std::string::npos);
+}
+
+// `analyze` reads a log and its gains file strictly: a log that is not there, a foreign CSV, a
+// damaged row or a damaged gains file ends with the file code, naming the file and the line, in
+// text and as one JSON object; a whole log gives its table.
+TEST(WendrixAnalyze, ALogThatCannotBeReadEndsWithTheFileCodeNamingFileAndLine) {
+  Wendrix w;
+  std::string log = kolvasko::LogHeader();
+  for (int i = 0; i < 150; ++i) log += kolvasko::LogRow(i, kolvasko::ChannelRow{});
+  const std::string whole = w.dir.Write("run.csv", log);
+  ASSERT_EQ(w.Run({"analyze", whole}), kExitDone) << w.err.str();
+  const std::string table = w.out.str();
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 2) << table;  // titles and one segment
+
+  const std::string damagedRow = w.dir.Write("damaged.csv", log + "150,1,2,x,4,5,6,7,8,9\n");
+  const std::string withGains = w.dir.Write("gains.csv", log);
+  w.dir.Write("gains.gains.csv", kolvasko::GainsLogHeader() + "7,not gains\n");
+  const struct {
+    std::string path;
+    std::string told;
+  } cases[] = {
+      {w.dir.File("none.csv"), w.dir.File("none.csv") + ": "},
+      {w.dir.Write("foreign.csv", "time,value\n0,1\n"), w.dir.File("foreign.csv") + ": line 1: "},
+      {damagedRow, damagedRow + ": line 152: "},
+      {withGains, w.dir.File("gains.gains.csv") + ": line 2: "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(w.Run({"analyze", c.path}), kExitFile) << c.path;
+    EXPECT_NE(w.err.str().find(c.told), std::string::npos) << w.err.str();
+    EXPECT_EQ(w.out.str(), "");
+    EXPECT_EQ(w.Run({"analyze", c.path, "--json"}), kExitFile);
+    const nlohmann::json object = nlohmann::json::parse(w.out.str());
+    EXPECT_EQ(object["exit_status"], kExitFile);
+    EXPECT_NE(object["message"].get<std::string>().find(c.told), std::string::npos)
+        << object["message"];
+  }
 }
 
 // Every command's failures and successes: one JSON object with the status and the message.
