@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "terminal/analysis/SegmentTable.h"
 #include "terminal/text/TerminalStrings.h"
@@ -173,16 +174,26 @@ void AnalysisWindow::Analyse(std::stop_token stop) {
     const std::int64_t start = clock_.NowMs();
     recorder_.CopyNew(run);
     segments = AnalyseRun(run.rows, run.writes, segments);
-    const int interval = AnalysisRefreshMs(clock_.NowMs() - start);
-    // Queued to the window's thread; dropped by Qt when the window is gone by then.
-    QMetaObject::invokeMethod(
-        this,
-        [this, segments, interval]() mutable {
-          if (timer_.interval() != interval) timer_.setInterval(interval);
-          Show(std::move(segments));
-        },
-        Qt::QueuedConnection);
+    {
+      std::lock_guard lock(mutex_);
+      result_ = Result{segments, AnalysisRefreshMs(clock_.NowMs() - start)};
+    }
+    // Queued to the window's thread by name, which takes the result under the lock: the call
+    // carries nothing of ours, since Qt may let go of it on either thread. Dropped by Qt when the
+    // window is gone by then.
+    QMetaObject::invokeMethod(this, "ShowResult", Qt::QueuedConnection);
   }
+}
+
+void AnalysisWindow::ShowResult() {
+  std::optional<Result> result;
+  {
+    std::lock_guard lock(mutex_);
+    result = std::exchange(result_, std::nullopt);
+  }
+  if (!result) return;  // a later call's result, shown already
+  if (timer_.interval() != result->intervalMs) timer_.setInterval(result->intervalMs);
+  Show(std::move(result->segments));
 }
 
 int AnalysisRefreshMs(std::int64_t analysisMs) {

@@ -47,6 +47,7 @@ class AnalysisWindow final : public QDialog {
 
  private:
   void Analyse(std::stop_token stop);
+  Q_INVOKABLE void ShowResult();
   void Show(std::vector<SegmentMetrics> segments);
 
   const RunRecorder& recorder_;
@@ -58,6 +59,12 @@ class AnalysisWindow final : public QDialog {
   std::mutex mutex_;
   std::condition_variable_any wanted_;
   bool refreshWanted_ = false;
+  // The worker's newest analysis, not yet shown, and when to look at the run again.
+  struct Result {
+    std::vector<SegmentMetrics> segments;
+    int intervalMs = 0;
+  };
+  std::optional<Result> result_;
   std::jthread worker_;  // last: it starts once the rest is made, and stops first
 };
 
