@@ -25,6 +25,12 @@ constexpr int kRefreshMs = 1000;
 // percent of a core.
 constexpr std::int64_t kAnalysisShare = 100;
 
+// How long the live analysis waits before it looks at the run again, after an analysis that took
+// `analysisMs`: a second, or longer where the run takes long to analyse.
+int AnalysisRefreshMs(std::int64_t analysisMs) {
+  return static_cast<int>(std::max<std::int64_t>(kRefreshMs, kAnalysisShare * analysisMs));
+}
+
 QString Cell(const std::string& text) { return QString::fromStdString(text); }
 
 std::string Replace(std::string text, const std::string& value) {
@@ -194,10 +200,6 @@ void AnalysisWindow::ShowResult() {
   if (!result) return;  // a later call's result, shown already
   if (timer_.interval() != result->intervalMs) timer_.setInterval(result->intervalMs);
   Show(std::move(result->segments));
-}
-
-int AnalysisRefreshMs(std::int64_t analysisMs) {
-  return static_cast<int>(std::max<std::int64_t>(kRefreshMs, kAnalysisShare * analysisMs));
 }
 
 void AnalysisWindow::Show(std::vector<SegmentMetrics> segments) {

@@ -94,10 +94,6 @@ class RunAnalysisWindow final : public QDialog {
   std::vector<std::vector<SegmentMetrics>> segments_;
 };
 
-// How long the live analysis waits before it looks at the run again, after an analysis that took
-// `analysisMs`: a second, or longer where the run takes long to analyse.
-int AnalysisRefreshMs(std::int64_t analysisMs);
-
 // Whether this build has the analysis (its spectrum library is not built for every platform).
 bool AnalysisAvailable();
 // A new analysis window of `run` owned by `owner`, telling the span of the selected segment;
