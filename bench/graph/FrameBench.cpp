@@ -49,7 +49,7 @@ void BM_ShiftHistory(benchmark::State& state) {
 BENCHMARK(BM_ShiftHistory)->Unit(benchmark::kMicrosecond);
 
 // The whole background, into an image the painter has not drawn (an image it drew gets back only
-// the rows it was drawn on).
+// the pixels it was drawn on).
 void BM_DrawGrid(benchmark::State& state) {
   wendrix::testing::FontApplication();
   kolvasko::FramePainter painter;

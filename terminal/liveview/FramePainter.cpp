@@ -46,7 +46,7 @@ int SampleStep(const GraphSettings& settings) {
 FramePainter::FramePainter()
     : image_(kPlotWidth, kPlotHeight, kFrameFormat),
       status_(std::make_unique<StatusLine>()),
-      runs_(std::make_unique<TraceRuns>(kPlotHeight)) {
+      runs_(std::make_unique<TraceRuns>()) {
   const QImage background = Background();
   for (int y = 0; y < kPlotHeight; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(background.constScanLine(y));
@@ -66,23 +66,27 @@ FramePainter::~FramePainter() = default;
 
 void FramePainter::DrawGrid() {
   // The grid never changes: it is drawn once and copied into every frame, row by row, and only
-  // into the rows the frame's image was drawn on when it is known to hold the background elsewhere.
-  const PlotRows rows = Inked();
+  // over the pixels the frame's image was drawn on when it is known to hold the background
+  // elsewhere.
+  const PlotInk inked = Inked();
   uchar* bits = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
-  for (int y = std::max(rows.first, 0); y <= std::min(rows.last, kPlotHeight - 1); ++y) {
-    std::memcpy(bits + static_cast<qsizetype>(y) * stride,
-                backgroundRows_.data() + rowOffsets_[static_cast<std::size_t>(y)],
-                kPlotWidth * sizeof(QRgb));
+  for (int band = 0; band < PlotInk::kBands; ++band) {
+    const PlotInk::Span span = inked.Band(band);
+    if (span.Empty()) continue;
+    const int bottom = std::min((band + 1) * PlotInk::kBandRows, kPlotHeight);
+    for (int y = band * PlotInk::kBandRows; y < bottom; ++y) {
+      std::memcpy(bits + static_cast<qsizetype>(y) * stride + span.first * sizeof(QRgb),
+                  backgroundRows_.data() + rowOffsets_[static_cast<std::size_t>(y)] + span.first,
+                  static_cast<std::size_t>(span.last - span.first + 1) * sizeof(QRgb));
+    }
   }
-  current_ = {true, 0, PlotRows::None()};
-  MarkInked(PlotRows::None());
+  current_ = {true, 0, {}};
+  RecordKey();
 }
 
-void FramePainter::MarkInked(PlotRows rows) {
-  if (!current_.known) return;
-  current_.inked = current_.inked.With(rows);
-  current_.key = image_.cacheKey();
+void FramePainter::RecordKey() {
+  if (current_.known) current_.key = image_.cacheKey();
 }
 
 void FramePainter::SwapImage(QImage& other) {
@@ -114,11 +118,12 @@ void FramePainter::DrawWriteMarkerColumns(const std::vector<int>& columns) {
   for (const int x : columns) {
     if (x < 0 || x >= kPlotWidth) continue;
     for (int top = 0; top < kPlotHeight; top += kDash + kGap) {
-      FillColumn(image_.bits(), image_.bytesPerLine(), kPlotHeight, x, top, top + kDash - 1,
-                 colour);
+      const int bottom = std::min(top + kDash, kPlotHeight) - 1;
+      FillColumn(image_.bits(), image_.bytesPerLine(), kPlotHeight, x, top, bottom, colour);
+      current_.inked.MarkColumn(x, top, bottom);
     }
-    MarkInked(PlotRows{});
   }
+  RecordKey();
 }
 
 void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings& settings,
@@ -132,10 +137,11 @@ void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings&
   for (std::size_t k = 0; k < kChannelCount; ++k) {
     colours[k] = qRgb(kChannelColours[k].red, kChannelColours[k].green, kChannelColours[k].blue);
   }
-  const PlotRows traced = runs_->Fill(image_, kDrawOrder, colours);
+  runs_->Fill(image_, kDrawOrder, colours, current_.inked);
   QString text = QString::fromUtf8("[" + status + "]");
   if (!notice.empty()) text += QString::fromUtf8("  " + notice);
-  MarkInked(traced.With(status_->Draw(image_, text)));
+  status_->Draw(image_, text, current_.inked);
+  RecordKey();
 }
 
 void FramePainter::DrawTraces(const ChannelSamples& samples, TraceLayout layout,
@@ -149,15 +155,15 @@ void FramePainter::DrawTraces(const ChannelSamples& samples, TraceLayout layout,
     // Half way to white: the same hue, clearly behind the run under review.
     tints[k] = qRgb((c.red + 255) / 2, (c.green + 255) / 2, (c.blue + 255) / 2);
   }
-  PlotRows traced = PlotRows::None();
   if (overlay != nullptr) {
-    if (!overlayRuns_) overlayRuns_ = std::make_unique<TraceRuns>(kPlotHeight);
+    if (!overlayRuns_) overlayRuns_ = std::make_unique<TraceRuns>();
     UpdateRuns(*overlayRuns_, *overlay, layout, settings);
-    traced = overlayRuns_->Fill(image_, kDrawOrder, tints);
+    overlayRuns_->Fill(image_, kDrawOrder, tints, current_.inked);
   }
   UpdateRuns(*runs_, samples, layout, settings);
-  traced = traced.With(runs_->Fill(image_, kDrawOrder, colours));
-  MarkInked(traced.With(status_->Draw(image_, QString::fromUtf8("[" + status + "]"))));
+  runs_->Fill(image_, kDrawOrder, colours, current_.inked);
+  status_->Draw(image_, QString::fromUtf8("[" + status + "]"), current_.inked);
+  RecordKey();
 }
 
 void FramePainter::UpdateRuns(TraceRuns& runs, const ChannelSamples& samples, TraceLayout layout,

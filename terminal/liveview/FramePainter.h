@@ -57,22 +57,21 @@ class FramePainter {
                   const std::string& status, const ChannelSamples* overlay = nullptr);
 
   const QImage& Image() const { return image_; }
-  // The rows where the image differs from the plain background; all of them when that is not
-  // known.
-  PlotRows Inked() const { return current_.known ? current_.inked : PlotRows{}; }
+  // Where the image differs from the plain background; everywhere when that is not known.
+  PlotInk Inked() const { return current_.known ? current_.inked : PlotInk::Everywhere(); }
   // Hands the finished image over in exchange for another one to draw the next frame into.
   void SwapImage(QImage& other);
 
  private:
-  // What an image holds: the background outside the rows `inked`, as long as its contents are
+  // What an image holds: the background outside the pixels `inked`, as long as its contents are
   // still those `key` names (QImage's cache key changes with every change of its pixels).
   struct ImageRecord {
     bool known = false;
     qint64 key = 0;
-    PlotRows inked;
+    PlotInk inked;
   };
-  // The image being drawn has been changed in `rows`.
-  void MarkInked(PlotRows rows);
+  // The image being drawn has been changed, and its changes are marked in `current_.inked`.
+  void RecordKey();
 
   QImage image_;
   ImageRecord current_;

@@ -28,6 +28,21 @@ namespace {
 // The controls' layout is given in dialog units.
 constexpr wendrix::DialogUnits kUnits;
 
+// The rectangle around the inked bands; empty when none is inked. One rectangle, not one per
+// band: the painter copies a single rectangle row by row, while under a clip of several it blends
+// pixel by pixel or works out each clip again, which costs more than the pixels it leaves out.
+QRect InkBounds(const PlotInk& inked) {
+  QRect bounds;
+  for (int band = 0; band < PlotInk::kBands; ++band) {
+    const PlotInk::Span& span = inked.Band(band);
+    if (span.Empty()) continue;
+    const int top = band * PlotInk::kBandRows;
+    const int bottom = std::min(top + PlotInk::kBandRows, kPlotHeight) - 1;
+    bounds |= QRect(QPoint(span.first, top), QPoint(span.last, bottom));
+  }
+  return bounds;
+}
+
 // Where a channel's controls stand, in dialog units, and their control ids.
 struct ChannelControls {
   int checkId;
@@ -154,16 +169,18 @@ PlotView::PlotView(QWidget* parent)
 }
 
 void PlotView::SetFrame(const PlotFrame& frame) {
-  // Outside the rows either frame was drawn on, both show the plain background: only the rows
-  // of one or the other are painted again.
-  const PlotRows changed = shownInked_.With(frame.inked);
+  // Outside the pixels either frame was drawn on, both show the plain background: only those of
+  // one or the other are painted again.
+  const QRect changed = InkBounds(shownInked_.With(frame.inked));
   shownInked_ = frame.inked;
   frame_ = frame.image;
   settings_ = frame.settings;
-  if (frozen_ && pointerColumn_ >= 0) {
-    update();  // the read-out reads the frame's settings and may change anywhere
-  } else if (!changed.Empty()) {
-    update(0, changed.first, kPlotWidth, changed.last - changed.first + 1);
+  if ((frozen_ && pointerColumn_ >= 0) || (!frozen_ && highlightRun_ != nullptr)) {
+    // The read-out reads the frame's settings, and a live plot's shade moves with its rows: both
+    // may change anywhere.
+    update();
+  } else if (!changed.isEmpty()) {
+    update(changed);
   }
 }
 

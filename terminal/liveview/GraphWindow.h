@@ -88,7 +88,8 @@ class PlotView final : public QWidget {
   int SampleAtColumn(int column) const;
 
   QImage frame_;
-  PlotRows shownInked_;     // where the frame shown differs from the plain background
+  // Where the frame shown differs from the plain background: anywhere before the first frame.
+  PlotInk shownInked_ = PlotInk::Everywhere();
   GraphSettings settings_;  // what the frame shown was drawn with
   std::shared_ptr<const SampleHistory> frozen_;
   int pointerColumn_ = -1;  // -1 while the pointer is elsewhere

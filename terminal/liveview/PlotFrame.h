@@ -18,8 +18,8 @@ enum class FramePixels { kDrawn, kLeftOut };
 // read exactly as it is shown.
 struct PlotFrame {
   QImage image;
-  // The rows where the image differs from the plain background.
-  PlotRows inked;
+  // Where the image differs from the plain background.
+  PlotInk inked = PlotInk::Everywhere();
   GraphSettings settings;
   // The samples of a live frame (a copy; stale in a frozen frame).
   SampleHistory samples;

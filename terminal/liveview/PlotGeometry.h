@@ -3,8 +3,10 @@
 #include <QImage>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace kolvasko {
@@ -39,18 +41,93 @@ int HorizontalStep(std::string_view itemText);
 // The scale of a combo item as a number.
 double ScaleFactor(std::string_view itemText);
 
-// Rows `first` to `last` of the plot; none when `first` > `last`.
-struct PlotRows {
-  int first = 0;
-  int last = kPlotHeight - 1;
+// Where an image of the plot differs from its plain background, in bands of eight rows: in each
+// band, the columns from the first to the last that differ in any of its rows. A frame shows
+// traces in a few rows and columns of the plot only, so a frame sets back and copies to the screen
+// no more than those. Bands rather than rows: a trace's column marks one or two bands instead of
+// each of its pixels' rows, and the screen takes a few rectangles better than one per row.
+class PlotInk {
+ public:
+  static constexpr int kBandRows = 8;
+  static constexpr int kBands = (kPlotHeight + kBandRows - 1) / kBandRows;
+  static_assert(kBands <= 64, "a column's bands are the bits of one 64-bit word");
 
-  static PlotRows None() { return {1, 0}; }
-  bool Empty() const { return first > last; }
-  PlotRows With(PlotRows other) const {
-    if (Empty()) return other;
-    if (other.Empty()) return *this;
-    return {std::min(first, other.first), std::max(last, other.last)};
+  // The columns of one band; none when `first` lies past `last`.
+  struct Span {
+    std::int16_t first = kPlotWidth;
+    std::int16_t last = -1;
+
+    bool Empty() const { return first > last; }
+  };
+
+  // Every pixel, as for an image whose contents are not known.
+  static PlotInk Everywhere() {
+    PlotInk ink;
+    ink.bands_.fill({0, kPlotWidth - 1});
+    return ink;
   }
+
+  // The bands rows `from` to `to` lie in, within the plot, as the bits of a column's bands.
+  static std::uint64_t BandBits(int from, int to) {
+    constexpr unsigned kBandShift = std::countr_zero(static_cast<unsigned>(kBandRows));
+    static_assert(1 << kBandShift == kBandRows);
+    return (std::uint64_t{2} << (static_cast<unsigned>(to) >> kBandShift)) -
+           (std::uint64_t{1} << (static_cast<unsigned>(from) >> kBandShift));
+  }
+  // Each column's bands as bits, for all columns of the plot: drawing sums a column's bands in a
+  // few instructions, and only each band's first and last column are marked here.
+  void MarkColumns(std::span<const std::uint64_t, kPlotWidth> columnBands) {
+    std::uint64_t all = 0;
+    for (const std::uint64_t bands : columnBands) all |= bands;
+    std::uint64_t left = all;
+    for (int x = 0; left != 0; ++x) MarkFound(columnBands[static_cast<std::size_t>(x)], left, x);
+    std::uint64_t right = all;
+    for (int x = kPlotWidth - 1; right != 0; --x) {
+      MarkFound(columnBands[static_cast<std::size_t>(x)], right, x);
+    }
+  }
+  // Rows `from` to `to` of column `x`, all within the plot.
+  void MarkColumn(int x, int from, int to) {
+    for (int band = from / kBandRows; band <= to / kBandRows; ++band) MarkBand(band, x, x);
+  }
+  // Columns `from` to `to` of row `y`, all within the plot.
+  void MarkRow(int y, int from, int to) { MarkBand(y / kBandRows, from, to); }
+  // Whole rows `from` to `to`, held within the plot.
+  void MarkRows(int from, int to) {
+    for (int band = std::max(from, 0) / kBandRows;
+         band <= std::min(to, kPlotHeight - 1) / kBandRows; ++band) {
+      MarkBand(band, 0, kPlotWidth - 1);
+    }
+  }
+
+  const Span& Band(int band) const { return bands_[static_cast<std::size_t>(band)]; }
+  bool Empty() const {
+    return std::all_of(bands_.begin(), bands_.end(), [](const Span& span) { return span.Empty(); });
+  }
+  PlotInk With(const PlotInk& other) const {
+    PlotInk both = *this;
+    for (int band = 0; band < kBands; ++band) {
+      const Span& span = other.Band(band);
+      if (!span.Empty()) both.MarkBand(band, span.first, span.last);
+    }
+    return both;
+  }
+
+ private:
+  // Marks column `x` in the bands of `bands` still `sought`, which then are no longer.
+  void MarkFound(std::uint64_t bands, std::uint64_t& sought, int x) {
+    for (std::uint64_t found = bands & sought; found != 0; found &= found - 1) {
+      MarkBand(std::countr_zero(found), x, x);
+    }
+    sought &= ~bands;
+  }
+  void MarkBand(int band, int from, int to) {
+    Span& span = bands_[static_cast<std::size_t>(band)];
+    span.first = std::min(span.first, static_cast<std::int16_t>(from));
+    span.last = std::max(span.last, static_cast<std::int16_t>(to));
+  }
+
+  std::array<Span, kBands> bands_{};
 };
 
 // The frames' pixel format: opaque, so the window shows a frame by a plain copy.

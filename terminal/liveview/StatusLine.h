@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -27,20 +28,21 @@ class StatusLine {
     ascent_ = QFontMetrics(font_, &probe).ascent();
   }
 
-  // Draws `text` into `image`; returns the rows it changed.
-  PlotRows Draw(QImage& image, const QString& text) {
+  // Draws `text` into `image` and marks the pixels it changed in `inked`.
+  void Draw(QImage& image, const QString& text, PlotInk& inked) {
     const Stamp& stamp = StampOf(text);
     if (!stamp.exact) {
       DrawText(image, text);
-      return stamp.rows;
+      inked.MarkRows(stamp.firstRow, stamp.lastRow);
+      return;
     }
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (const Stamp::Span& span : stamp.spans) {
       std::memcpy(bits + span.y * stride + span.x * static_cast<qsizetype>(sizeof(QRgb)),
                   stamp.pixels.data() + span.first, span.count * sizeof(QRgb));
+      inked.MarkRow(span.y, span.x, span.x + static_cast<int>(span.count) - 1);
     }
-    return stamp.rows;
   }
 
  private:
@@ -51,7 +53,8 @@ class StatusLine {
     };
     QString text;
     bool exact = false;
-    PlotRows rows = PlotRows::None();
+    int firstRow = kPlotHeight;  // the rows it changes
+    int lastRow = -1;
     std::vector<Span> spans;
     std::vector<QRgb> pixels;
   };
@@ -92,7 +95,8 @@ class StatusLine {
         if (w[x] != b[x]) {
           if (w[x] != white || b[x] != black) {
             stamp.exact = false;
-            stamp.rows = stamp.rows.With({y, y});
+            stamp.firstRow = std::min(stamp.firstRow, y);
+            stamp.lastRow = y;
           }
           ++x;
           continue;
@@ -101,7 +105,8 @@ class StatusLine {
         while (x < kPlotWidth && w[x] == b[x]) ++x;
         stamp.spans.push_back({y, start, stamp.pixels.size(), static_cast<std::size_t>(x - start)});
         stamp.pixels.insert(stamp.pixels.end(), w + start, w + x);
-        stamp.rows = stamp.rows.With({y, y});
+        stamp.firstRow = std::min(stamp.firstRow, y);
+        stamp.lastRow = y;
       }
     }
     return stamp;

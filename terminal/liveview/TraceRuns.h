@@ -39,7 +39,15 @@ inline void FillColumn(uchar* bits, qsizetype stride, int height, int x, int fro
   to = std::min(to, height - 1);
   if (from > to) return;
   uchar* pixel = bits + from * stride + x * static_cast<qsizetype>(sizeof(QRgb));
-  for (int y = from; y <= to; ++y, pixel += stride) *reinterpret_cast<QRgb*>(pixel) = colour;
+  int count = to - from + 1;
+  // Four pixels a round: in a trace's short columns the loop's own work outweighs the stores.
+  for (; count >= 4; count -= 4, pixel += 4 * stride) {
+    *reinterpret_cast<QRgb*>(pixel) = colour;
+    *reinterpret_cast<QRgb*>(pixel + stride) = colour;
+    *reinterpret_cast<QRgb*>(pixel + 2 * stride) = colour;
+    *reinterpret_cast<QRgb*>(pixel + 3 * stride) = colour;
+  }
+  for (; count > 0; --count, pixel += stride) *reinterpret_cast<QRgb*>(pixel) = colour;
 }
 
 // The pixels of the traces, as a run of rows per channel and column, set column by column with
@@ -65,8 +73,6 @@ inline void FillColumn(uchar* bits, qsizetype stride, int height, int x, int fro
 // of the newest segment and of the oldest point are worked out again.
 class TraceRuns {
  public:
-  explicit TraceRuns(int height) : height_(height) {}
-
   // Brings the runs of `channel` up to date with the first `points` of `samples`, `step` columns
   // apart at `scale`, and draws the channel in the next Fill.
   void Update(int channel, std::span<const double> samples, int points, double scale, int step) {
@@ -114,8 +120,8 @@ class TraceRuns {
         high = std::max(high, value);
       }
       if (low > high) continue;
-      trace.top[x] = NearestRow(PixelRow(high, scale), height_);
-      trace.bottom[x] = NearestRow(PixelRow(low, scale), height_);
+      trace.top[x] = NearestRow(PixelRow(high, scale), kPlotHeight);
+      trace.bottom[x] = NearestRow(PixelRow(low, scale), kPlotHeight);
     }
     trace.extras.clear();
     ComputeRuns(trace, 0, kPlotWidth - 1, trace.extras);
@@ -124,10 +130,10 @@ class TraceRuns {
   // Leaves `channel` out of the next Fill.
   void Skip(int channel) { traces_[static_cast<std::size_t>(channel)].on = false; }
 
-  // Sets the runs of the channels that are on, in `order`, each in its colour; returns the rows
-  // it set.
-  PlotRows Fill(QImage& image, const std::array<int, kChannelCount>& order,
-                const std::array<QRgb, kChannelCount>& colours) const {
+  // Sets the runs of the channels that are on, in `order`, each in its colour, and marks the
+  // pixels it set in `inked`.
+  void Fill(QImage& image, const std::array<int, kChannelCount>& order,
+            const std::array<QRgb, kChannelCount>& colours, PlotInk& inked) const {
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     struct Drawn {
@@ -141,25 +147,26 @@ class TraceRuns {
       const Trace& trace = traces_[static_cast<std::size_t>(channel)];
       if (trace.on) drawn[count++] = {&trace, colours[static_cast<std::size_t>(channel)], 0};
     }
-    int first = height_;
-    int last = -1;
-    const auto fill = [&](int x, Run run, QRgb colour) {
-      if (run.from > run.to) return;
-      first = std::min<int>(first, run.from);
-      last = std::max<int>(last, run.to);
-      FillColumn(bits, stride, height_, x, run.from, run.to, colour);
+    std::array<std::uint64_t, kPlotWidth> columnBands{};
+    // Sets a run's pixels; returns the bands it lies in.
+    const auto fill = [&](int x, Run run, QRgb colour) -> std::uint64_t {
+      if (run.from > run.to) return 0;
+      FillColumn(bits, stride, kPlotHeight, x, run.from, run.to, colour);
+      return PlotInk::BandBits(run.from, run.to);
     };
     for (int x = 0; x < kPlotWidth; ++x) {
+      std::uint64_t bands = 0;
       for (std::size_t i = 0; i < count; ++i) {
         Drawn& d = drawn[i];
-        fill(x, d.trace->runs[static_cast<std::size_t>(x)], d.colour);
+        bands |= fill(x, d.trace->runs[static_cast<std::size_t>(x)], d.colour);
         const std::vector<Extra>& extras = d.trace->extras;
         for (; d.nextExtra < extras.size() && extras[d.nextExtra].x == x; ++d.nextExtra) {
-          fill(x, extras[d.nextExtra].run, d.colour);
+          bands |= fill(x, extras[d.nextExtra].run, d.colour);
         }
       }
+      columnBands[static_cast<std::size_t>(x)] = bands;
     }
-    return {first, last};
+    inked.MarkColumns(columnBands);
   }
 
  private:
@@ -278,10 +285,10 @@ class TraceRuns {
     }
     const double slope = (b.row - a.row) / step;
     // The line's row where column x's part of the segment begins, rounded.
-    int left = NearestRow(a.row, height_);
+    int left = NearestRow(a.row, kPlotHeight);
     for (int x = a.x; x <= b.x; ++x) {
       const double to = std::min(x + 0.5, static_cast<double>(b.x)) - a.x;
-      const int right = NearestRow(a.row + slope * to, height_);
+      const int right = NearestRow(a.row + slope * to, kPlotHeight);
       store(x, left, right);
       left = right;
     }
@@ -307,7 +314,7 @@ class TraceRuns {
   void ComputeRuns(Trace& trace, int from, int to, std::vector<Extra>& extras) const {
     const auto widened = [this](int top, int bottom) {
       const int first = std::max(top - 1, 0);
-      const int last = std::min(bottom, height_ - 1);
+      const int last = std::min(bottom, kPlotHeight - 1);
       if (first > last) return Run{};
       return Run{static_cast<std::int16_t>(first), static_cast<std::int16_t>(last)};
     };
@@ -339,10 +346,9 @@ class TraceRuns {
 
   // A whole row held just beyond the image as NearestRow holds it.
   int ClampRow(std::int64_t row) const {
-    return static_cast<int>(std::clamp<std::int64_t>(row, -2, height_ + 1));
+    return static_cast<int>(std::clamp<std::int64_t>(row, -2, kPlotHeight + 1));
   }
 
-  int height_;
   std::array<Trace, kChannelCount> traces_;
 };
 

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QWindow>
 #include <cmath>
 #include <memory>
 #include <numbers>
 
 #include "terminal/analysis/SegmentTable.h"
 #include "terminal/files/ParameterText.h"
+#include "terminal/liveview/FramePainter.h"
 #include "terminal/liveview/GraphWindow.h"
 #include "terminal/liveview/ReviewWindow.h"
 #include "terminal/telemetry/GainsLog.h"
@@ -107,6 +111,61 @@ TEST_F(AnalysisWindowTest, TheSelectedSegmentIsShadedWhereThePlotShowsIt) {
     EXPECT_EQ(shaded.pixel(x, 200), before.pixel(x, 200)) << x;
   }
   for (const int x : {101, 200, 298}) EXPECT_NE(shaded.pixel(x, 200), before.pixel(x, 200)) << x;
+}
+
+// What the screen shows of the plot: the window's pixels as last painted and copied out.
+QImage PlotOnScreen(GraphWindow& graph) {
+  const QPoint at = graph.Plot()->mapTo(&graph, QPoint(0, 0));
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(graph.winId(), at.x(), at.y(), kPlotWidth, kPlotHeight)
+      .toImage()
+      .convertToFormat(kFrameFormat);
+}
+
+// Frame after frame, with traces that wander up and down the plot and a selected segment that
+// moves with the live run, the screen shows what the plot draws afresh: repainting only where a
+// frame differs from the one before leaves nothing behind.
+TEST_F(AnalysisWindowTest, TheScreenShowsEachFrameAndTheMovingShadeAsDrawnAfresh) {
+  RunRecorder recorder;
+  Record(recorder, 0, 300);
+  GraphWindow graph(nullptr);
+  graph.show();
+  ASSERT_TRUE(ServeEventsUntil([&] { return graph.windowHandle()->isExposed(); }));
+  GraphSettings settings;
+  settings.channelOn.fill(true);
+  FramePainter painter;
+  SampleHistory history;
+  const auto showFrame = [&](int n) {
+    for (int i = 0; i < 40; ++i) {
+      ChannelRow row{};
+      for (int k = 0; k < kChannelCount; ++k) {
+        // Now far above the zero line, now far below it, now across it.
+        row[static_cast<std::size_t>(k)] = 60.0 * ((n % 3) - 1) + 8.0 * std::sin(0.3 * i + k);
+      }
+      history.ShiftHistory(row);
+    }
+    painter.DrawGrid();
+    painter.DrawTraces(history, settings, n % 2 == 0 ? "OK" : "TIMEOUT");
+    PlotFrame frame;
+    frame.image = painter.Image().copy();
+    frame.inked = painter.Inked();
+    frame.settings = settings;
+    graph.ShowFrame(frame);
+  };
+  for (int n = 0; n < 6; ++n) {
+    if (n == 3) {
+      graph.ShowAnalysis(recorder);
+      auto* analysis = qobject_cast<AnalysisWindow*>(graph.Analysis());
+      ASSERT_NE(analysis, nullptr);
+      ASSERT_TRUE(ServeEventsUntil([&] { return analysis->Table()->rowCount() == 2; }));
+      analysis->Table()->selectRow(0);
+    }
+    if (n > 3) Record(recorder, 300 + 40 * (n - 4), 340 + 40 * (n - 4));  // the shade moves
+    showFrame(n);
+    QCoreApplication::processEvents();  // the repaint the frame asked for, and only that
+    const QImage drawn = graph.Plot()->grab().toImage().convertToFormat(kFrameFormat);
+    EXPECT_TRUE(PlotOnScreen(graph) == drawn) << "frame " << n;
+  }
 }
 
 // A logged run as the live view writes it: rocking at `hertz` with an amplitude that a write at

@@ -64,28 +64,49 @@ class ReferenceTrace {
 constexpr QRgb kBackground = 0xff000000;
 constexpr QRgb kTrace = 0xffffffff;
 
-// The pixels the runs give channel 0, alone, on a plain image.
-QImage Filled(const TraceRuns& runs) {
-  QImage image(kPlotWidth, kPlotHeight, kFrameFormat);
-  image.fill(kBackground);
+// The pixels the runs give channel 0, alone, on a plain image, and the columns marked inked.
+struct Filling {
+  QImage image;
+  PlotInk inked;
+};
+
+Filling Filled(const TraceRuns& runs) {
+  Filling filling{QImage(kPlotWidth, kPlotHeight, kFrameFormat), {}};
+  filling.image.fill(kBackground);
   std::array<QRgb, kChannelCount> colours{};
   colours.fill(kTrace);
-  runs.Fill(image, kDrawOrder, colours);
-  return image;
+  runs.Fill(filling.image, kDrawOrder, colours, filling.inked);
+  return filling;
 }
 
-// The first pixel where the image and the rule disagree, as text; empty when they agree, and
+// The first pixel where the image and the rule disagree, or the first band of rows whose marked
+// columns do not run from its first drawn pixel to its last, as text; empty when all agree, and
 // the number of pixels the rule draws in `drawn`.
-std::string FirstDifference(const QImage& image, const ReferenceTrace& rule, int& drawn) {
+std::string FirstDifference(const Filling& filling, const ReferenceTrace& rule, int& drawn) {
   drawn = 0;
+  std::array<PlotInk::Span, PlotInk::kBands> bands{};
   for (int y = 0; y < kPlotHeight; ++y) {
+    PlotInk::Span& band = bands[static_cast<std::size_t>(y / PlotInk::kBandRows)];
     for (int x = 0; x < kPlotWidth; ++x) {
       const bool expected = rule.Drawn(x, y);
       drawn += expected ? 1 : 0;
-      if ((image.pixel(x, y) == kTrace) != expected) {
+      if ((filling.image.pixel(x, y) == kTrace) != expected) {
         return "pixel " + std::to_string(x) + "," + std::to_string(y) +
                (expected ? " missing" : " drawn");
       }
+      if (expected) {
+        band.first = std::min(band.first, static_cast<std::int16_t>(x));
+        band.last = std::max(band.last, static_cast<std::int16_t>(x));
+      }
+    }
+  }
+  for (int b = 0; b < PlotInk::kBands; ++b) {
+    const PlotInk::Span marked = filling.inked.Band(b);
+    const PlotInk::Span& band = bands[static_cast<std::size_t>(b)];
+    if (marked.first != band.first || marked.last != band.last) {
+      return "band " + std::to_string(b) + " marked " + std::to_string(marked.first) + "…" +
+             std::to_string(marked.last) + ", drawn " + std::to_string(band.first) + "…" +
+             std::to_string(band.last);
     }
   }
   return {};
@@ -143,11 +164,11 @@ TEST(TraceRule, TheRunsDrawWhatTheRuleDrawsPixelForPixel) {
       const ReferenceTrace rule(now, history.scale, step);
       int drawn = 0;
 
-      TraceRuns fresh(kPlotHeight);
+      TraceRuns fresh;
       fresh.Update(0, now, points, history.scale, step);
       EXPECT_EQ(FirstDifference(Filled(fresh), rule, drawn), "") << "worked out afresh";
 
-      TraceRuns kept(kPlotHeight);
+      TraceRuns kept;
       kept.Update(0, before, points, history.scale, step);
       kept.Update(0, now, points, history.scale, step);
       EXPECT_EQ(FirstDifference(Filled(kept), rule, drawn), "") << "kept from the frame before";
