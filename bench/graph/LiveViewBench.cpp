@@ -18,8 +18,9 @@
 // rounds of N seconds each (10 by default), alternating in the order ABBA so that a drift of the
 // machine's load weighs on both alike; each round's figures are printed, then each variant's
 // medians and the median of the pairs' CPU ratios (the full view over the floor, the view with
-// the analysis window over the view without). Compare figures of one invocation with each other;
-// absolute figures differ with the machine's other load.
+// the analysis window over the view without), and the ratio in the pair that spent least. Compare
+// figures of one invocation with each other; absolute figures differ with the machine's other
+// load, and on a virtual machine with the host's: there the quietest pair is the truest.
 // With --silent-stops, measures instead how long closing the graph window takes while the board
 // is silent: from the stop request to the main window's operation controls enabled again.
 //
@@ -44,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -522,6 +524,11 @@ void CompareRounds(TimedApplication& app, LiveViewRig& rig, const Variant& a, co
   std::vector<Spent> roundsA;
   std::vector<Spent> roundsB;
   std::vector<double> ratios;
+  // The pair that spent least in all, and its ratio: on a virtual machine the time the host takes
+  // from the guest is counted as the guest's, never the other way round, so that pair is the one
+  // least disturbed.
+  double quietestCpu = std::numeric_limits<double>::infinity();
+  double quietestRatio = 0;
   for (int pair = 0; pair < pairs; ++pair) {
     const bool aFirst = pair % 2 == 0;
     Spent spentA;
@@ -540,13 +547,18 @@ void CompareRounds(TimedApplication& app, LiveViewRig& rig, const Variant& a, co
     roundsA.push_back(spentA);
     roundsB.push_back(spentB);
     ratios.push_back((spentA.cpu / spentA.wall) / (spentB.cpu / spentB.wall));
+    const double pairCpu = spentA.cpu / spentA.wall + spentB.cpu / spentB.wall;
+    if (pairCpu < quietestCpu) {
+      quietestCpu = pairCpu;
+      quietestRatio = ratios.back();
+    }
   }
   std::printf("medians over %d rounds of %d s each:\n", pairs, seconds);
   PrintBreakdown(a.name, MedianShares(roundsA));
   PrintBreakdown(b.name, MedianShares(roundsB));
   std::sort(ratios.begin(), ratios.end());
-  std::printf("cpu %s / %s: median %.3f (pairs from %.3f to %.3f)\n", a.name, b.name,
-              Median(ratios), ratios.front(), ratios.back());
+  std::printf("cpu %s / %s: median %.3f (pairs from %.3f to %.3f), in the quietest pair %.3f\n",
+              a.name, b.name, Median(ratios), ratios.front(), ratios.back(), quietestRatio);
 }
 
 }  // namespace
