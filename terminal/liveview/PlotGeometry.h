@@ -44,8 +44,8 @@ double ScaleFactor(std::string_view itemText);
 // Where an image of the plot differs from its plain background, in bands of eight rows: in each
 // band, the columns from the first to the last that differ in any of its rows. A frame shows
 // traces in a few rows and columns of the plot only, so a frame sets back and copies to the screen
-// no more than those. Bands rather than rows: a trace's column marks one or two bands instead of
-// each of its pixels' rows, and the screen takes a few rectangles better than one per row.
+// no more than those. Bands rather than rows: a trace's column marks its bands as the bits of one
+// word instead of marking each of its pixels' rows.
 class PlotInk {
  public:
   static constexpr int kBandRows = 8;
@@ -101,9 +101,6 @@ class PlotInk {
   }
 
   const Span& Band(int band) const { return bands_[static_cast<std::size_t>(band)]; }
-  bool Empty() const {
-    return std::all_of(bands_.begin(), bands_.end(), [](const Span& span) { return span.Empty(); });
-  }
   PlotInk With(const PlotInk& other) const {
     PlotInk both = *this;
     for (int band = 0; band < kBands; ++band) {
