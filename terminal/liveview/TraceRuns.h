@@ -312,7 +312,7 @@ class TraceRuns {
   // The pixels of columns `from` to `to`: column x gets the widened parts of columns x and x + 1
   // (one run where they overlap or touch); second runs go to `extras`, in column order.
   void ComputeRuns(Trace& trace, int from, int to, std::vector<Extra>& extras) const {
-    const auto widened = [this](int top, int bottom) {
+    const auto widened = [](int top, int bottom) {
       const int first = std::max(top - 1, 0);
       const int last = std::min(bottom, kPlotHeight - 1);
       if (first > last) return Run{};
