@@ -77,12 +77,17 @@ void PtyHost::Stop() {
   running_ = false;
   if (thread_.joinable()) thread_.join();
   HangUp();
+  if (device_ >= 0) close(device_);
+  device_ = -1;
 }
 
+// Closing the board's side hangs the device up and takes its path away, so a program's reads
+// end and a reopen finds no device. Our descriptor of the device side stays open until Stop:
+// it keeps the pseudo-terminal's number taken, so the next pseudo-terminal made (another
+// board's) cannot come up at this path while a program still reconnects to it.
 void PtyHost::HangUp() {
   if (master_ >= 0) close(master_);
-  if (device_ >= 0) close(device_);
-  master_ = device_ = -1;
+  master_ = -1;
   running_ = false;
 }
 

@@ -53,7 +53,9 @@ class PtyHost {
   VirtualBoard& board_;
   SimOptions options_;
   int master_ = -1;
-  int device_ = -1;  // our descriptor of the device side: for its line settings, never read
+  // Our descriptor of the device side, never read: for its line settings, and open past a
+  // hang-up to keep the device's number from the next pseudo-terminal.
+  int device_ = -1;
   std::string path_;
   std::thread thread_;
   std::atomic<bool> running_{false};

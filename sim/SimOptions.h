@@ -53,7 +53,7 @@ struct SimOptions {
   int replyLatencyMs = 0;      // hold every answer this long before sending it
   int chunkBytes = 0;          // send answers in pieces of this many bytes (0: as they come)
   int chunkGapMs = 0;          // the pause between two pieces
-  long hangUpAfterBytes = -1;  // close the device side after sending this many bytes
+  long hangUpAfterBytes = -1;  // hang the device up after sending this many bytes
   FirmwareFault firmwareFault = FirmwareFault::None;
   BootFault bootFault = BootFault::None;
   long faultAt = 0;

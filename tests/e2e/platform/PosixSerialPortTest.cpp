@@ -9,10 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/PtyHost.h"
 #include "terminal/link/SerialLink.h"
@@ -207,6 +210,51 @@ TEST(PosixSerialPort, HangUpFailsReadsAndWritesAtOnce) {
   EXPECT_LT(MsSince(start), 1000.0);  // a failed read, not a wait for the time-out
   EXPECT_FALSE(port->Write(std::string_view("\r\n")));
   EXPECT_EQ(OpenPosixSerialPort(path, kolvasko::SerialLink::TerminalLineSettings()).port, nullptr);
+}
+
+// The number of the pseudo-terminal at `path` (/dev/pts/N).
+int PtsNumber(const std::string& path) { return std::stoi(path.substr(path.rfind('/') + 1)); }
+
+// A board that hung up keeps its device's number while it lives. Freed, the number would go to
+// the next pseudo-terminal made, another board's, and a program reconnecting to the hung-up
+// board would open that one and hold it from its own program.
+TEST(PosixSerialPort, AHungUpDeviceStaysMissingWhileItsBoardLives) {
+  SimOptions options;
+  options.hangUpAfterBytes = 3;  // the answer to an empty line, CR LF ">"
+  Board b(options);
+  const std::string path = b.host.DevicePath();
+  {
+    auto port = b.Open().port;
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->Write(std::string_view("\r\n")));
+    std::array<std::uint8_t, 8> buffer{};
+    int reads = 0;
+    while (reads < 3 && port->Read(buffer) >= 0) ++reads;
+    ASSERT_LT(reads, 3) << "the board did not hang up";
+  }  // closed, as the link closes its port before it reconnects
+
+  // The kernel gives out the lowest free number: new pseudo-terminals are made until one is
+  // numbered above the hung-up device's, so had its number been free, one of them took it.
+  const int number = PtsNumber(path);
+  std::vector<int> made;
+  bool passed = false;
+  while (!passed && made.size() < static_cast<std::size_t>(number) + 64) {
+    const int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) break;
+    made.push_back(fd);
+    std::array<char, 64> name{};
+    if (ptsname_r(fd, name.data(), name.size()) != 0) break;
+    EXPECT_NE(name.data(), path);
+    passed = PtsNumber(name.data()) > number;
+  }
+  for (const int fd : made) close(fd);
+  EXPECT_TRUE(passed) << made.size() << " pseudo-terminals made, none above " << path;
+
+  // The reconnect still finds no device, as right after the hang-up.
+  const OpenResult reopened =
+      OpenPosixSerialPort(path, kolvasko::SerialLink::TerminalLineSettings());
+  EXPECT_EQ(reopened.port, nullptr);
+  EXPECT_EQ(reopened.error, OpenError::NotFound);
 }
 
 }  // namespace
