@@ -1,9 +1,13 @@
-// One frame of the live view's plot: history shift, grid, nine traces at horizontal step 1 and
-// the status text, into the off-screen image.
+// Frames of the live view's plot: history shift, grid, nine traces at horizontal step 1 and the
+// status text, into the off-screen image.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <thread>
 
 #include "look/Fonts.h"
 #include "terminal/liveview/FramePainter.h"
@@ -12,7 +16,17 @@
 
 namespace {
 
-void BM_Frame(benchmark::State& state) {
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Frames of nine channels, drawn as the live view draws them (moved on from the frame before,
+// into images that go round between the painter, the mailbox and the plot) or each from scratch.
+// With `everyTick` one frame per tick, the processor idle in between as in the live view, so
+// that a frame finds its data wherever the machine left it; timed as the thread's processor time.
+void Frames(benchmark::State& state, bool live, bool everyTick) {
   wendrix::testing::FontApplication();
   using namespace kolvasko;
   SampleHistory history;
@@ -20,21 +34,51 @@ void BM_Frame(benchmark::State& state) {
   GraphSettings settings;
   settings.channelOn.fill(true);
   settings.horizontalSelection = 0;
+  std::array<QImage, 2> others;
+  for (QImage& image : others) {
+    image = QImage(kPlotWidth, kPlotHeight, kFrameFormat);
+    image.fill(Qt::white);
+  }
   // Traces that move over the whole plot, as a lively robot's would.
   int n = 0;
   ChannelRow row{};
   for (auto _ : state) {
+    if (everyTick) std::this_thread::sleep_for(std::chrono::milliseconds(kTickPeriodMs));
+    const double start = ThreadCpuSeconds();
     for (int k = 0; k < kChannelCount; ++k) {
       row[static_cast<std::size_t>(k)] = 300.0 * std::sin(0.05 * n + k);
     }
-    ++n;
     history.ShiftHistory(row);
-    painter.DrawGrid();
-    painter.DrawTraces(history, settings, "OK");
-    benchmark::DoNotOptimize(painter.Image().constBits());
+    if (live) {
+      painter.DrawLiveFrame(history, {}, settings, "OK", {});
+    } else {
+      painter.DrawGrid();
+      painter.DrawTraces(history, settings, "OK");
+    }
+    painter.SwapImage(others[static_cast<std::size_t>(n % 2)]);
+    benchmark::DoNotOptimize(others[static_cast<std::size_t>(n % 2)].constBits());
+    ++n;
+    state.SetIterationTime(ThreadCpuSeconds() - start);
   }
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(Frames, live, true, false)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(Frames, from_scratch, false, false)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(Frames, live_every_tick, true, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(500);
+BENCHMARK_CAPTURE(Frames, from_scratch_every_tick, false, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(500);
 
 // The frame's parts on their own.
 void BM_ShiftHistory(benchmark::State& state) {

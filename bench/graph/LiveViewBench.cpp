@@ -249,6 +249,13 @@ double KernelCpuSeconds() {
          static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// The page faults this process has taken: memory the kernel had to map in for it.
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 void ServeEventsFor(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -352,6 +359,7 @@ struct Spent {
   double paint = 0;
   double others = 0;     // the other threads
   std::size_t rows = 0;  // of the CSV log
+  long pageFaults = 0;
   std::vector<double> jitterMs;
 
   double Rest() const { return cpu - poller - redraw - others - handOver - paint; }
@@ -407,6 +415,7 @@ class LiveViewRig {
     }
     const double cpuStart = ProcessCpuSeconds();
     const double kernelStart = KernelCpuSeconds();
+    const long faultsStart = PageFaults();
     const double pollerStart = NamedThreadCpuSeconds("poller");
     const double redrawStart = NamedThreadCpuSeconds("redraw");
     const double othersStart = OtherThreadsCpuSeconds();
@@ -416,6 +425,7 @@ class LiveViewRig {
     ServeEventsFor(seconds * 1000);
     spent.cpu = ProcessCpuSeconds() - cpuStart;
     spent.kernel = KernelCpuSeconds() - kernelStart;
+    spent.pageFaults = PageFaults() - faultsStart;
     spent.poller = NamedThreadCpuSeconds("poller") - pollerStart;
     spent.redraw = NamedThreadCpuSeconds("redraw") - redrawStart;
     spent.others = OtherThreadsCpuSeconds() - othersStart;
@@ -452,11 +462,13 @@ class LiveViewRig {
 void PrintBreakdown(const char* label, const Spent& spent) {
   std::printf(
       "%-16s cpu %.2f %% (kernel %.2f %%): poller %.2f %%, redraw %.2f %%, other threads "
-      "%.2f %%, hand-over %.2f %%, paint %.2f %%, rest %.2f %%; %.2f frames/s\n",
+      "%.2f %%, hand-over %.2f %%, paint %.2f %%, rest %.2f %%; %.2f frames/s, %.1f page "
+      "faults/s\n",
       label, spent.Share(spent.cpu), spent.Share(spent.kernel), spent.Share(spent.poller),
       spent.Share(spent.redraw), spent.Share(spent.others), spent.Share(spent.handOver),
       spent.Share(spent.paint), spent.Share(spent.Rest()),
-      static_cast<double>(spent.rows) / spent.wall);
+      static_cast<double>(spent.rows) / spent.wall,
+      static_cast<double>(spent.pageFaults) / spent.wall);
 }
 
 void PrintSingle(const Spent& spent, const std::string& status) {
@@ -478,8 +490,9 @@ void PrintSingle(const Spent& spent, const std::string& status) {
   std::printf("ticks: %zu periods, |period - %lld ms| median %.3f ms, p99 %.3f ms, max %.3f ms\n",
               jitterMs.size(), static_cast<long long>(kTickPeriodMs), percentile(0.5),
               percentile(0.99), jitterMs.empty() ? 0.0 : jitterMs.back());
-  std::printf("frames: %.2f per second (%zu CSV rows)\n",
-              static_cast<double>(spent.rows) / spent.wall, spent.rows);
+  std::printf("frames: %.2f per second (%zu CSV rows); page faults: %.1f per second\n",
+              static_cast<double>(spent.rows) / spent.wall, spent.rows,
+              static_cast<double>(spent.pageFaults) / spent.wall);
 }
 
 double Median(std::vector<double> values) {
@@ -507,6 +520,11 @@ Spent MedianShares(const std::vector<Spent>& rounds) {
   std::vector<double> frames;
   for (const Spent& spent : rounds) frames.push_back(static_cast<double>(spent.rows) / spent.wall);
   shares.rows = static_cast<std::size_t>(std::lround(Median(frames)));
+  std::vector<double> faults;
+  for (const Spent& spent : rounds) {
+    faults.push_back(static_cast<double>(spent.pageFaults) / spent.wall);
+  }
+  shares.pageFaults = std::lround(Median(faults));
   return shares;
 }
 

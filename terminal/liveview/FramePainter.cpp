@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "terminal/liveview/StatusLine.h"
@@ -65,6 +66,7 @@ FramePainter::FramePainter()
 FramePainter::~FramePainter() = default;
 
 void FramePainter::DrawGrid() {
+  drawnLive_.reset();
   // The grid never changes: it is drawn once and copied into every frame, row by row, and only
   // over the pixels the frame's image was drawn on when it is known to hold the background
   // elsewhere.
@@ -90,10 +92,18 @@ void FramePainter::RecordKey() {
 }
 
 void FramePainter::SwapImage(QImage& other) {
+  handedLive_.reset();
   if (current_.known && current_.key == image_.cacheKey()) {
     handedOver_[nextHandedOver_] = current_;
     nextHandedOver_ = (nextHandedOver_ + 1) % handedOver_.size();
+    if (drawnLive_) {
+      handedLive_ = std::move(drawnLive_);
+      handedLive_->image = image_;
+      handedLive_->key = current_.key;
+      handedLive_->inked = current_.inked;
+    }
   }
+  drawnLive_.reset();
   image_.swap(other);
   current_ = {};
   for (const ImageRecord& record : handedOver_) {
@@ -111,42 +121,186 @@ void FramePainter::DrawWriteMarkers(const std::vector<int>& samples,
 }
 
 void FramePainter::DrawWriteMarkerColumns(const std::vector<int>& columns) {
+  drawnLive_.reset();
+  DrawMarkerPixels(columns, 0, kPlotHeight - 1);
+  RecordKey();
+}
+
+void FramePainter::DrawMarkerPixels(const std::vector<int>& columns, int top, int bottom) {
   constexpr int kDash = 6;
   constexpr int kGap = 4;
   const QRgb colour =
       qRgb(kWriteMarkerColour.red, kWriteMarkerColour.green, kWriteMarkerColour.blue);
   for (const int x : columns) {
     if (x < 0 || x >= kPlotWidth) continue;
-    for (int top = 0; top < kPlotHeight; top += kDash + kGap) {
-      const int bottom = std::min(top + kDash, kPlotHeight) - 1;
-      FillColumn(image_.bits(), image_.bytesPerLine(), kPlotHeight, x, top, bottom, colour);
-      current_.inked.MarkColumn(x, top, bottom);
+    for (int dash = 0; dash < kPlotHeight; dash += kDash + kGap) {
+      const int from = std::max(dash, top);
+      const int to = std::min({dash + kDash - 1, bottom, kPlotHeight - 1});
+      if (from > to) continue;
+      FillColumn(image_.bits(), image_.bytesPerLine(), kPlotHeight, x, from, to, colour);
+      current_.inked.MarkColumn(x, from, to);
     }
   }
-  RecordKey();
+}
+
+void FramePainter::FillTraces(std::span<const int> columns, int top, int bottom) {
+  std::array<QRgb, kChannelCount> colours{};
+  for (std::size_t k = 0; k < kChannelCount; ++k) {
+    colours[k] = qRgb(kChannelColours[k].red, kChannelColours[k].green, kChannelColours[k].blue);
+  }
+  runs_->Fill(image_, kDrawOrder, colours, current_.inked, columns, top, bottom);
+}
+
+QString FramePainter::StatusText(const std::string& status, const std::string& notice) {
+  QString text = QString::fromUtf8("[" + status + "]");
+  if (!notice.empty()) text += QString::fromUtf8("  " + notice);
+  return text;
 }
 
 void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings& settings,
                               const std::string& status, const std::string& notice) {
+  drawnLive_.reset();
   ChannelSamples samples;
   for (int channel = 0; channel < kChannelCount; ++channel) {
     samples[static_cast<std::size_t>(channel)] = history.Samples(channel);
   }
   UpdateRuns(*runs_, samples, {SampleStep(settings), 1}, settings);
-  std::array<QRgb, kChannelCount> colours{};
-  for (std::size_t k = 0; k < kChannelCount; ++k) {
-    colours[k] = qRgb(kChannelColours[k].red, kChannelColours[k].green, kChannelColours[k].blue);
+  FillTraces(TraceRuns::AllColumns(), 0, kPlotHeight - 1);
+  status_->Draw(image_, StatusText(status, notice), current_.inked);
+  RecordKey();
+}
+
+void FramePainter::DrawLiveFrame(const SampleHistory& history, const std::vector<int>& markers,
+                                 const GraphSettings& settings, const std::string& status,
+                                 const std::string& notice) {
+  const int step = SampleStep(settings);
+  ChannelSamples samples;
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    samples[static_cast<std::size_t>(channel)] = history.Samples(channel);
   }
-  runs_->Fill(image_, kDrawOrder, colours, current_.inked);
-  QString text = QString::fromUtf8("[" + status + "]");
-  if (!notice.empty()) text += QString::fromUtf8("  " + notice);
+  UpdateRuns(*runs_, samples, {step, 1}, settings);
+  std::vector<int> markerColumns;
+  for (const int sample : markers) {
+    const int x = sample * step;
+    if (x >= 0 && x < kPlotWidth) markerColumns.push_back(x);
+  }
+  const QString text = StatusText(status, notice);
+  const std::pair<int, int> statusRows = status_->Rows(text);
+  // The frame before is let go of once this one is drawn: its image goes back to the mailbox.
+  const std::optional<LiveFrame> previous = std::exchange(handedLive_, std::nullopt);
+  if (previous && previous->image.cacheKey() == previous->key && previous->step == step &&
+      previous->channelOn == settings.channelOn && runs_->AllShifted(settings.channelOn) &&
+      MarkersMoved(*previous, markerColumns, step)) {
+    const int points = std::min(kPlotWidth / step, static_cast<int>(samples[0].size()));
+    MoveOn(*previous, markerColumns, step, (points - 1) * step, statusRows);
+  } else {
+    DrawGrid();
+    DrawMarkerPixels(markerColumns, 0, kPlotHeight - 1);
+    FillTraces(TraceRuns::AllColumns(), 0, kPlotHeight - 1);
+  }
   status_->Draw(image_, text, current_.inked);
   RecordKey();
+  drawnLive_ = LiveFrame{{}, 0, {}, std::move(markerColumns), settings.channelOn, step, statusRows};
+}
+
+bool FramePainter::MarkersMoved(const LiveFrame& frame, const std::vector<int>& columns, int step) {
+  // Columns 0 to `step` are drawn afresh; beyond them each marker must be one moved on.
+  const auto has = [](const std::vector<int>& in, int x) {
+    return std::find(in.begin(), in.end(), x) != in.end();
+  };
+  for (const int x : columns) {
+    if (x > step && !has(frame.markerColumns, x - step)) return false;
+  }
+  for (const int x : frame.markerColumns) {
+    if (x + step > step && x + step < kPlotWidth && !has(columns, x + step)) return false;
+  }
+  return true;
+}
+
+const std::vector<int>& FramePainter::FreshColumns(int step, int oldestColumn) {
+  if (freshFor_ == std::pair(step, oldestColumn) && !freshColumns_.empty()) return freshColumns_;
+  freshFor_ = {step, oldestColumn};
+  freshColumns_.clear();
+  const std::size_t distinctRows = backgroundRows_.size() / kPlotWidth;
+  for (int x = 0; x < kPlotWidth; ++x) {
+    bool fresh = x <= step || x >= oldestColumn - 1;
+    for (std::size_t r = 0; r < distinctRows && !fresh; ++r) {
+      const QRgb* row = backgroundRows_.data() + r * kPlotWidth;
+      fresh = row[x] != row[x - step];
+    }
+    if (fresh) freshColumns_.push_back(x);
+  }
+  return freshColumns_;
+}
+
+void FramePainter::MoveOn(const LiveFrame& previous, const std::vector<int>& markerColumns,
+                          int step, int oldestColumn, std::pair<int, int> statusRows) {
+  // The bands of the status line, this frame's and the one before's: set back and drawn afresh.
+  const int statusTop = std::min(statusRows.first, previous.statusRows.first);
+  const int statusBottom = std::max(statusRows.second, previous.statusRows.second);
+  const int firstStatusBand = statusTop <= statusBottom ? statusTop / PlotInk::kBandRows : 1;
+  const int lastStatusBand = statusTop <= statusBottom ? statusBottom / PlotInk::kBandRows : 0;
+  const PlotInk was = Inked();
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  const uchar* from = previous.image.constBits();
+  const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
+  const auto background = [&](int y) {
+    return backgroundRows_.data() + rowOffsets_[static_cast<std::size_t>(y)];
+  };
+  PlotInk inked;
+  std::uint64_t setBands = 0;  // the bands whose rows were set, wholly
+  for (int band = 0; band < PlotInk::kBands; ++band) {
+    const bool status = band >= firstStatusBand && band <= lastStatusBand;
+    const PlotInk::Span& drawn = previous.inked.Band(band);
+    if (drawn.Empty() && was.Band(band).Empty() && !status) continue;
+    setBands |= std::uint64_t{1} << band;
+    const int bottom = std::min((band + 1) * PlotInk::kBandRows, kPlotHeight);
+    for (int y = band * PlotInk::kBandRows; y < bottom; ++y) {
+      if (status) {
+        std::memcpy(row(y), background(y), kPlotWidth * sizeof(QRgb));
+      } else {
+        std::memcpy(row(y) + step, from + y * stride,
+                    static_cast<std::size_t>(kPlotWidth - step) * sizeof(QRgb));
+      }
+    }
+    if (!status && !drawn.Empty() && drawn.first + step < kPlotWidth) {
+      inked.MarkRow(band * PlotInk::kBandRows, drawn.first + step,
+                    std::min(drawn.last + step, kPlotWidth - 1));
+    }
+  }
+  current_ = {true, 0, inked};
+  // The columns the copy gives wrongly: their background in the rows set, then their markers and
+  // traces (elsewhere the image holds the background already).
+  const std::vector<int>& fresh = FreshColumns(step, oldestColumn);
+  for (int band = 0; band < PlotInk::kBands; ++band) {
+    if ((setBands >> band & 1) == 0) continue;
+    const int bottom = std::min((band + 1) * PlotInk::kBandRows, kPlotHeight);
+    for (int y = band * PlotInk::kBandRows; y < bottom; ++y) {
+      QRgb* pixels = row(y);
+      const QRgb* plain = background(y);
+      for (const int x : fresh) pixels[x] = plain[x];
+    }
+  }
+  std::vector<int> freshMarkers;
+  for (const int x : markerColumns) {
+    if (std::binary_search(fresh.begin(), fresh.end(), x)) freshMarkers.push_back(x);
+  }
+  DrawMarkerPixels(freshMarkers, 0, kPlotHeight - 1);
+  FillTraces(fresh, 0, kPlotHeight - 1);
+  // The status line's bands, set back above, get their markers and traces.
+  if (firstStatusBand <= lastStatusBand) {
+    const int top = firstStatusBand * PlotInk::kBandRows;
+    const int bottom = std::min((lastStatusBand + 1) * PlotInk::kBandRows, kPlotHeight) - 1;
+    DrawMarkerPixels(markerColumns, top, bottom);
+    FillTraces(TraceRuns::AllColumns(), top, bottom);
+  }
 }
 
 void FramePainter::DrawTraces(const ChannelSamples& samples, TraceLayout layout,
                               const GraphSettings& settings, const std::string& status,
                               const ChannelSamples* overlay) {
+  drawnLive_.reset();
   std::array<QRgb, kChannelCount> colours{};
   std::array<QRgb, kChannelCount> tints{};
   for (std::size_t k = 0; k < kChannelCount; ++k) {
@@ -162,7 +316,7 @@ void FramePainter::DrawTraces(const ChannelSamples& samples, TraceLayout layout,
   }
   UpdateRuns(*runs_, samples, layout, settings);
   runs_->Fill(image_, kDrawOrder, colours, current_.inked);
-  status_->Draw(image_, QString::fromUtf8("[" + status + "]"), current_.inked);
+  status_->Draw(image_, StatusText(status, {}), current_.inked);
   RecordKey();
 }
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terminal/liveview/LiveViewShared.h"
@@ -50,6 +52,15 @@ class FramePainter {
   // followed on the same line by `notice` when it is not empty.
   void DrawTraces(const SampleHistory& history, const GraphSettings& settings,
                   const std::string& status, const std::string& notice = {});
+  // A frame of the live plot, the same pixels as DrawGrid, DrawWriteMarkers and DrawTraces give.
+  // When the frame handed over before it was drawn so too and shows the same traces and markers
+  // one sample younger, that frame's pixels are copied one step to the right, and only the
+  // columns the copy cannot give are drawn afresh: the newest and the oldest, those on and just
+  // right of the grid's vertical lines, and the status line's bands. A scrolling plot then sets
+  // a tenth of the pixels it would draw from scratch.
+  void DrawLiveFrame(const SampleHistory& history, const std::vector<int>& markers,
+                     const GraphSettings& settings, const std::string& status,
+                     const std::string& notice);
   // The same for any stretch of samples laid out by `layout` (a logged run under review), the
   // scales and channels from `settings`; with `overlay`, a second run's samples go under the
   // traces in lighter tints of the same colours.
@@ -73,6 +84,32 @@ class FramePainter {
   // The image being drawn has been changed, and its changes are marked in `current_.inked`.
   void RecordKey();
 
+  // A frame of the live plot as DrawLiveFrame drew it; once handed over, with its pixels.
+  struct LiveFrame {
+    QImage image;  // shared, only read
+    qint64 key = 0;
+    PlotInk inked;
+    std::vector<int> markerColumns;
+    std::array<bool, kChannelCount> channelOn{};
+    int step = 0;
+    std::pair<int, int> statusRows;
+  };
+  // Whether `frame`, moved `step` columns to the right, shows the markers at `columns` wherever
+  // the columns the move brings in do not.
+  static bool MarkersMoved(const LiveFrame& frame, const std::vector<int>& columns, int step);
+  // Draws the live frame into image_ from `previous`, copied `step` columns to the right: the
+  // runs were moved on, and the markers too. The status line is drawn after it.
+  void MoveOn(const LiveFrame& previous, const std::vector<int>& markerColumns, int step,
+              int oldestColumn, std::pair<int, int> statusRows);
+  // The columns whose pixels a copy `step` columns to the right does not give: the newest, the
+  // oldest from `oldestColumn` on, and those whose background differs from the column `step` to
+  // their left; rising.
+  const std::vector<int>& FreshColumns(int step, int oldestColumn);
+  // Dashed marker lines at `columns`, within rows `top` to `bottom`.
+  void DrawMarkerPixels(const std::vector<int>& columns, int top, int bottom);
+  void FillTraces(std::span<const int> columns, int top, int bottom);
+  static QString StatusText(const std::string& status, const std::string& notice);
+
   QImage image_;
   ImageRecord current_;
   // The images handed over, as they left: an image that comes back unchanged needs only its inked
@@ -87,6 +124,12 @@ class FramePainter {
   std::unique_ptr<StatusLine> status_;
   std::unique_ptr<TraceRuns> runs_;         // kept from frame to frame, so no frame allocates them
   std::unique_ptr<TraceRuns> overlayRuns_;  // a compared run's, made at its first frame
+  // What image_ shows, when DrawLiveFrame drew it last; the live frame handed over last, until
+  // the next live frame moves on from it.
+  std::optional<LiveFrame> drawnLive_;
+  std::optional<LiveFrame> handedLive_;
+  std::vector<int> freshColumns_;  // for the step and oldest column below
+  std::pair<int, int> freshFor_{0, 0};
   // Brings `runs` up to date with `samples` for the channels that are on.
   static void UpdateRuns(TraceRuns& runs, const ChannelSamples& samples, TraceLayout layout,
                          const GraphSettings& settings);

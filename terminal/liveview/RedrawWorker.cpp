@@ -36,12 +36,9 @@ FrameSource MakeFrame(FrameContext& context, const std::atomic<bool>& run, Frame
   if (!run) return source;
   if (pixels == FramePixels::kDrawn) {
     const SampleHistory& drawn = source.frozen ? *source.frozen : context.history;
-    context.painter.DrawGrid();
-    context.painter.DrawWriteMarkers(drawn.Markers(), source.settings);
-    if (!run) return source;
     const std::string paused = source.frozen ? Text(kStrPlotPaused) : std::string();
-    context.painter.DrawTraces(
-        drawn, source.settings, context.shared.Status(),
+    context.painter.DrawLiveFrame(
+        drawn, drawn.Markers(), source.settings, context.shared.Status(),
         JoinNotices({LogStoppedNotice(context.log), context.writes.LogNotice(),
                      context.writes.Notice(), paused}));
   }

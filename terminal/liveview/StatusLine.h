@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "terminal/liveview/PlotGeometry.h"
@@ -26,6 +27,12 @@ class StatusLine {
     font_.setPixelSize(11);
     const QImage probe(1, 1, kFrameFormat);
     ascent_ = QFontMetrics(font_, &probe).ascent();
+  }
+
+  // The first and last rows that drawing `text` changes.
+  std::pair<int, int> Rows(const QString& text) {
+    const Stamp& stamp = StampOf(text);
+    return {stamp.firstRow, stamp.lastRow};
   }
 
   // Draws `text` into `image` and marks the pixels it changed in `inked`.

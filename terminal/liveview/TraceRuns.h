@@ -78,6 +78,7 @@ class TraceRuns {
   void Update(int channel, std::span<const double> samples, int points, double scale, int step) {
     Trace& trace = traces_[static_cast<std::size_t>(channel)];
     trace.on = true;
+    trace.shifted = false;
     const std::span<const double> now = samples.first(static_cast<std::size_t>(points));
     const bool sameLayout =
         trace.samples.size() == now.size() && trace.scale == scale && trace.step == step;
@@ -88,6 +89,7 @@ class TraceRuns {
     if (sameLayout && points >= 3 &&
         SameBits(now.subspan(1), std::span(trace.samples).first(now.size() - 1))) {
       ShiftIn(trace, points, step, point);
+      trace.shifted = true;
     } else {
       Rebuild(trace, points, point);
     }
@@ -103,6 +105,7 @@ class TraceRuns {
   void UpdateEnvelope(int channel, std::span<const double> samples, int perColumn, double scale) {
     Trace& trace = traces_[static_cast<std::size_t>(channel)];
     trace.on = true;
+    trace.shifted = false;
     trace.samples.clear();  // the next Update works its runs out afresh
     trace.step = 0;
     trace.top.fill(kEmptyTop);
@@ -130,10 +133,31 @@ class TraceRuns {
   // Leaves `channel` out of the next Fill.
   void Skip(int channel) { traces_[static_cast<std::size_t>(channel)].on = false; }
 
-  // Sets the runs of the channels that are on, in `order`, each in its colour, and marks the
-  // pixels it set in `inked`.
+  // Whether the last Update of every channel in `on` moved its runs one step to the right, as
+  // the history's shift moved its samples, and worked out only the newest and oldest columns.
+  bool AllShifted(const std::array<bool, kChannelCount>& on) const {
+    for (std::size_t k = 0; k < kChannelCount; ++k) {
+      if (on[k] && !traces_[k].shifted) return false;
+    }
+    return true;
+  }
+
+  // Every column of the plot, left to right.
+  static std::span<const int> AllColumns() {
+    static const std::array<int, kPlotWidth> columns = [] {
+      std::array<int, kPlotWidth> all{};
+      for (int x = 0; x < kPlotWidth; ++x) all[static_cast<std::size_t>(x)] = x;
+      return all;
+    }();
+    return columns;
+  }
+
+  // Sets the runs of the channels that are on, in `order`, each in its colour, in `columns`
+  // (rising) and within rows `top` to `bottom`, and marks the pixels it set in `inked`.
   void Fill(QImage& image, const std::array<int, kChannelCount>& order,
-            const std::array<QRgb, kChannelCount>& colours, PlotInk& inked) const {
+            const std::array<QRgb, kChannelCount>& colours, PlotInk& inked,
+            std::span<const int> columns = AllColumns(), int top = 0,
+            int bottom = kPlotHeight - 1) const {
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     struct Drawn {
@@ -148,18 +172,22 @@ class TraceRuns {
       if (trace.on) drawn[count++] = {&trace, colours[static_cast<std::size_t>(channel)], 0};
     }
     std::array<std::uint64_t, kPlotWidth> columnBands{};
-    // Sets a run's pixels; returns the bands it lies in.
+    // Sets a run's pixels within the rows; returns the bands it lies in.
     const auto fill = [&](int x, Run run, QRgb colour) -> std::uint64_t {
-      if (run.from > run.to) return 0;
-      FillColumn(bits, stride, kPlotHeight, x, run.from, run.to, colour);
-      return PlotInk::BandBits(run.from, run.to);
+      const int from = std::max<int>(run.from, top);
+      const int to = std::min<int>(run.to, bottom);
+      if (from > to) return 0;
+      FillColumn(bits, stride, kPlotHeight, x, from, to, colour);
+      return PlotInk::BandBits(from, to);
     };
-    for (int x = 0; x < kPlotWidth; ++x) {
+    for (const int x : columns) {
       std::uint64_t bands = 0;
       for (std::size_t i = 0; i < count; ++i) {
         Drawn& d = drawn[i];
         bands |= fill(x, d.trace->runs[static_cast<std::size_t>(x)], d.colour);
         const std::vector<Extra>& extras = d.trace->extras;
+        for (; d.nextExtra < extras.size() && extras[d.nextExtra].x < x; ++d.nextExtra) {
+        }
         for (; d.nextExtra < extras.size() && extras[d.nextExtra].x == x; ++d.nextExtra) {
           bands |= fill(x, extras[d.nextExtra].run, d.colour);
         }
@@ -188,6 +216,7 @@ class TraceRuns {
   };
   struct Trace {
     bool on = false;
+    bool shifted = false;  // the last Update moved the runs on instead of working them out
     // What the runs were worked out from: the samples, bit for bit, the scale and the step.
     std::vector<double> samples;
     double scale = 0;

@@ -279,14 +279,11 @@ TEST(FrameDrawing, FrameAfterFrameEqualsEachFrameDrawnAfresh) {
     const std::string notice = n >= 300 && n < 400 ? Text(kStrLiveWriteDone) : std::string();
     const std::vector<int> markers =
         n % 100 < 20 ? std::vector<int>{n % 100, 50} : std::vector<int>{};
-    const auto draw = [&](FramePainter& into) {
-      into.DrawGrid();
-      into.DrawWriteMarkers(markers, settings);
-      into.DrawTraces(drawn, settings, status, notice);
-    };
-    draw(painter);
+    painter.DrawLiveFrame(drawn, markers, settings, status, notice);
     FramePainter fresh;
-    draw(fresh);
+    fresh.DrawGrid();
+    fresh.DrawWriteMarkers(markers, settings);
+    fresh.DrawTraces(drawn, settings, status, notice);
     ASSERT_EQ(painter.Image(), fresh.Image()) << "frame " << n;
     painter.SwapImage(others[static_cast<std::size_t>(n % 2)]);
   }
