@@ -288,12 +288,29 @@ void FramePainter::MoveOn(const LiveFrame& previous, const std::vector<int>& mar
   }
   DrawMarkerPixels(freshMarkers, 0, kPlotHeight - 1);
   FillTraces(fresh, 0, kPlotHeight - 1);
-  // The status line's bands, set back above, get their markers and traces.
-  if (firstStatusBand <= lastStatusBand) {
+  // The status line's bands, set back above, get their markers and traces back: outside the
+  // columns the frame before was drawn on there, moved on, they had none.
+  PlotInk::Span moved;
+  for (int band = firstStatusBand; band <= lastStatusBand; ++band) {
+    const PlotInk::Span& drawn = previous.inked.Band(band);
+    if (drawn.Empty() || drawn.first + step >= kPlotWidth) continue;
+    moved.first =
+        std::min<std::int16_t>(moved.first, static_cast<std::int16_t>(drawn.first + step));
+    moved.last = std::max<std::int16_t>(
+        moved.last, static_cast<std::int16_t>(std::min(drawn.last + step, kPlotWidth - 1)));
+  }
+  if (!moved.Empty()) {
     const int top = firstStatusBand * PlotInk::kBandRows;
     const int bottom = std::min((lastStatusBand + 1) * PlotInk::kBandRows, kPlotHeight) - 1;
-    DrawMarkerPixels(markerColumns, top, bottom);
-    FillTraces(TraceRuns::AllColumns(), top, bottom);
+    std::vector<int> movedMarkers;
+    for (const int x : markerColumns) {
+      if (x >= moved.first && x <= moved.last) movedMarkers.push_back(x);
+    }
+    DrawMarkerPixels(movedMarkers, top, bottom);
+    FillTraces(
+        TraceRuns::AllColumns().subspan(static_cast<std::size_t>(moved.first),
+                                        static_cast<std::size_t>(moved.last - moved.first + 1)),
+        top, bottom);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -28,19 +29,23 @@ namespace {
 // The controls' layout is given in dialog units.
 constexpr wendrix::DialogUnits kUnits;
 
-// The rectangle around the inked bands; empty when none is inked. One rectangle, not one per
-// band: the painter copies a single rectangle row by row, while under a clip of several it blends
-// pixel by pixel or works out each clip again, which costs more than the pixels it leaves out.
-QRect InkBounds(const PlotInk& inked) {
-  QRect bounds;
+// The rectangles around the inked bands, one for each stretch of bands next to each other: the
+// status line and the traces lie far apart, and the rows between them stay the background.
+QRegion InkAreas(const PlotInk& inked) {
+  QRegion areas;
+  QRect stretch;
   for (int band = 0; band < PlotInk::kBands; ++band) {
     const PlotInk::Span& span = inked.Band(band);
-    if (span.Empty()) continue;
+    if (span.Empty()) {
+      areas |= stretch;
+      stretch = QRect();
+      continue;
+    }
     const int top = band * PlotInk::kBandRows;
     const int bottom = std::min(top + PlotInk::kBandRows, kPlotHeight) - 1;
-    bounds |= QRect(QPoint(span.first, top), QPoint(span.last, bottom));
+    stretch |= QRect(QPoint(span.first, top), QPoint(span.last, bottom));
   }
-  return bounds;
+  return areas | stretch;
 }
 
 // Where a channel's controls stand, in dialog units, and their control ids.
@@ -171,7 +176,7 @@ PlotView::PlotView(QWidget* parent)
 void PlotView::SetFrame(const PlotFrame& frame) {
   // Outside the pixels either frame was drawn on, both show the plain background: only those of
   // one or the other are painted again.
-  const QRect changed = InkBounds(shownInked_.With(frame.inked));
+  const QRegion changed = InkAreas(shownInked_.With(frame.inked));
   shownInked_ = frame.inked;
   frame_ = frame.image;
   settings_ = frame.settings;
@@ -256,8 +261,15 @@ void PlotView::PaintHighlight(QPainter& painter) {
 
 void PlotView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect area = event->rect();
-  if (pixels_ == FramePixels::kDrawn) painter.drawImage(area.topLeft(), frame_, area);
+  if (pixels_ == FramePixels::kDrawn) {
+    // Rectangle by rectangle, each its own clip: under a clip of several rectangles the painter
+    // would blend the copy pixel by pixel.
+    for (const QRect& area : event->region()) {
+      painter.setClipRect(area);
+      painter.drawImage(area.topLeft(), frame_, area);
+    }
+    painter.setClipping(false);
+  }
   if (highlightRun_ != nullptr) PaintHighlight(painter);
   if (frozen_ && cursors_.A()) {
     PaintCursors(

@@ -240,9 +240,9 @@ TEST(FrameDrawing, LaterChannelsAreDrawnOverEarlierOnes) {
 // A painter that has drawn frame after frame, into images that go round as the live view passes
 // them on, gives each frame the pixels a new painter draws from that frame's samples alone: what
 // it keeps from frame to frame (the traces' runs, the rows each image was drawn on, the status
-// line's pixels) follows the history and is worked out afresh where it does not, through steps,
-// scales and channels that change, a paused history, values that are not numbers, rows far beyond
-// the plot, status texts and write markers that come and go.
+// line's pixels, the frame before's pixels moved on) follows the history and is worked out afresh
+// where it does not, through steps, scales and channels that change, a paused history, values that
+// are not numbers, rows far beyond the plot, status texts and write markers that come and go.
 TEST(FrameDrawing, FrameAfterFrameEqualsEachFrameDrawnAfresh) {
   wendrix::testing::FontApplication();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -277,8 +277,11 @@ TEST(FrameDrawing, FrameAfterFrameEqualsEachFrameDrawnAfresh) {
     if (n == 440) others[0].fill(Qt::blue);  // an image changed while the painter did not hold it
     const std::string status = n % 60 < 40 ? "OK" : Text(kStrNoData);
     const std::string notice = n >= 300 && n < 400 ? Text(kStrLiveWriteDone) : std::string();
-    const std::vector<int> markers =
-        n % 100 < 20 ? std::vector<int>{n % 100, 50} : std::vector<int>{};
+    // Markers that move with the history, across the newest columns and a grid line, and one
+    // that stays where it is.
+    std::vector<int> markers;
+    if (n % 100 < 20) markers = {n % 100, n % 100 + 22};
+    if (n % 100 >= 20 && n % 100 < 25) markers = {50};
     painter.DrawLiveFrame(drawn, markers, settings, status, notice);
     FramePainter fresh;
     fresh.DrawGrid();
