@@ -66,7 +66,13 @@ FramePainter::FramePainter()
 FramePainter::~FramePainter() = default;
 
 void FramePainter::DrawGrid() {
-  drawnLive_.reset();
+  EndLiveRun();
+  SetBackGrid();
+}
+
+void FramePainter::EndLiveRun() { movedSince_ = -1; }
+
+void FramePainter::SetBackGrid() {
   // The grid never changes: it is drawn once and copied into every frame, row by row, and only
   // over the pixels the frame's image was drawn on when it is known to hold the background
   // elsewhere.
@@ -83,7 +89,8 @@ void FramePainter::DrawGrid() {
                   static_cast<std::size_t>(span.last - span.first + 1) * sizeof(QRgb));
     }
   }
-  current_ = {true, 0, {}};
+  current_ = ImageRecord{};
+  current_.known = true;
   RecordKey();
 }
 
@@ -92,18 +99,10 @@ void FramePainter::RecordKey() {
 }
 
 void FramePainter::SwapImage(QImage& other) {
-  handedLive_.reset();
   if (current_.known && current_.key == image_.cacheKey()) {
     handedOver_[nextHandedOver_] = current_;
     nextHandedOver_ = (nextHandedOver_ + 1) % handedOver_.size();
-    if (drawnLive_) {
-      handedLive_ = std::move(drawnLive_);
-      handedLive_->image = image_;
-      handedLive_->key = current_.key;
-      handedLive_->inked = current_.inked;
-    }
   }
-  drawnLive_.reset();
   image_.swap(other);
   current_ = {};
   for (const ImageRecord& record : handedOver_) {
@@ -121,7 +120,7 @@ void FramePainter::DrawWriteMarkers(const std::vector<int>& samples,
 }
 
 void FramePainter::DrawWriteMarkerColumns(const std::vector<int>& columns) {
-  drawnLive_.reset();
+  EndLiveRun();
   DrawMarkerPixels(columns, 0, kPlotHeight - 1);
   RecordKey();
 }
@@ -159,7 +158,7 @@ QString FramePainter::StatusText(const std::string& status, const std::string& n
 
 void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings& settings,
                               const std::string& status, const std::string& notice) {
-  drawnLive_.reset();
+  EndLiveRun();
   ChannelSamples samples;
   for (int channel = 0; channel < kChannelCount; ++channel) {
     samples[static_cast<std::size_t>(channel)] = history.Samples(channel);
@@ -173,12 +172,21 @@ void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings&
 void FramePainter::DrawLiveFrame(const SampleHistory& history, const std::vector<int>& markers,
                                  const GraphSettings& settings, const std::string& status,
                                  const std::string& notice) {
+  const int frame = liveFrames_++;
   const int step = SampleStep(settings);
   ChannelSamples samples;
   for (int channel = 0; channel < kChannelCount; ++channel) {
     samples[static_cast<std::size_t>(channel)] = history.Samples(channel);
   }
   UpdateRuns(*runs_, samples, {step, 1}, settings);
+  // Whether this frame's traces are the last frame's moved on: then so are those of every frame
+  // since the first that moved on.
+  const bool movedOn = movedSince_ >= 0 && movedStep_ == step &&
+                       movedChannels_ == settings.channelOn &&
+                       runs_->AllShifted(settings.channelOn);
+  if (!movedOn) movedSince_ = frame;
+  movedStep_ = step;
+  movedChannels_ = settings.channelOn;
   std::vector<int> markerColumns;
   for (const int sample : markers) {
     const int x = sample * step;
@@ -186,93 +194,97 @@ void FramePainter::DrawLiveFrame(const SampleHistory& history, const std::vector
   }
   const QString text = StatusText(status, notice);
   const std::pair<int, int> statusRows = status_->Rows(text);
-  // The frame before is let go of once this one is drawn: its image goes back to the mailbox.
-  const std::optional<LiveFrame> previous = std::exchange(handedLive_, std::nullopt);
-  if (previous && previous->image.cacheKey() == previous->key && previous->step == step &&
-      previous->channelOn == settings.channelOn && runs_->AllShifted(settings.channelOn) &&
-      MarkersMoved(*previous, markerColumns, step)) {
+  // The image holds a live frame whose traces moved on frame by frame to these.
+  const int age = frame - current_.liveFrame;
+  const int shift = age * step;
+  if (current_.known && current_.liveFrame >= movedSince_ && age > 0 && shift < kPlotWidth &&
+      MarkersMoved(current_.markerColumns, markerColumns, shift)) {
     const int points = std::min(kPlotWidth / step, static_cast<int>(samples[0].size()));
-    MoveOn(*previous, markerColumns, step, (points - 1) * step, statusRows);
+    MoveOn(shift, (points - 1) * step, markerColumns, statusRows);
   } else {
-    DrawGrid();
+    SetBackGrid();
     DrawMarkerPixels(markerColumns, 0, kPlotHeight - 1);
     FillTraces(TraceRuns::AllColumns(), 0, kPlotHeight - 1);
   }
   status_->Draw(image_, text, current_.inked);
+  current_.liveFrame = frame;
+  current_.markerColumns = std::move(markerColumns);
+  current_.statusRows = statusRows;
   RecordKey();
-  drawnLive_ = LiveFrame{{}, 0, {}, std::move(markerColumns), settings.channelOn, step, statusRows};
 }
 
-bool FramePainter::MarkersMoved(const LiveFrame& frame, const std::vector<int>& columns, int step) {
-  // Columns 0 to `step` are drawn afresh; beyond them each marker must be one moved on.
+bool FramePainter::MarkersMoved(const std::vector<int>& was, const std::vector<int>& columns,
+                                int shift) {
+  // Columns 0 to `shift` are drawn afresh; beyond them each marker must be one moved on.
   const auto has = [](const std::vector<int>& in, int x) {
     return std::find(in.begin(), in.end(), x) != in.end();
   };
   for (const int x : columns) {
-    if (x > step && !has(frame.markerColumns, x - step)) return false;
+    if (x > shift && !has(was, x - shift)) return false;
   }
-  for (const int x : frame.markerColumns) {
-    if (x + step > step && x + step < kPlotWidth && !has(columns, x + step)) return false;
+  for (const int x : was) {
+    if (x > 0 && x + shift < kPlotWidth && !has(columns, x + shift)) return false;
   }
   return true;
 }
 
-const std::vector<int>& FramePainter::FreshColumns(int step, int oldestColumn) {
-  if (freshFor_ == std::pair(step, oldestColumn) && !freshColumns_.empty()) return freshColumns_;
-  freshFor_ = {step, oldestColumn};
+const std::vector<int>& FramePainter::FreshColumns(int shift, int oldestColumn) {
+  if (freshFor_ == std::pair(shift, oldestColumn)) return freshColumns_;
+  freshFor_ = {shift, oldestColumn};
   freshColumns_.clear();
   const std::size_t distinctRows = backgroundRows_.size() / kPlotWidth;
   for (int x = 0; x < kPlotWidth; ++x) {
-    bool fresh = x <= step || x >= oldestColumn - 1;
+    bool fresh = x <= shift || x >= oldestColumn - 1;
     for (std::size_t r = 0; r < distinctRows && !fresh; ++r) {
       const QRgb* row = backgroundRows_.data() + r * kPlotWidth;
-      fresh = row[x] != row[x - step];
+      fresh = row[x] != row[x - shift];
     }
     if (fresh) freshColumns_.push_back(x);
   }
   return freshColumns_;
 }
 
-void FramePainter::MoveOn(const LiveFrame& previous, const std::vector<int>& markerColumns,
-                          int step, int oldestColumn, std::pair<int, int> statusRows) {
-  // The bands of the status line, this frame's and the one before's: set back and drawn afresh.
-  const int statusTop = std::min(statusRows.first, previous.statusRows.first);
-  const int statusBottom = std::max(statusRows.second, previous.statusRows.second);
+void FramePainter::MoveOn(int shift, int oldestColumn, const std::vector<int>& markerColumns,
+                          std::pair<int, int> statusRows) {
+  // The bands of the status line, this frame's and the held one's: set back and drawn afresh.
+  const int statusTop = std::min(statusRows.first, current_.statusRows.first);
+  const int statusBottom = std::max(statusRows.second, current_.statusRows.second);
   const int firstStatusBand = statusTop <= statusBottom ? statusTop / PlotInk::kBandRows : 1;
   const int lastStatusBand = statusTop <= statusBottom ? statusBottom / PlotInk::kBandRows : 0;
-  const PlotInk was = Inked();
+  const PlotInk was = current_.inked;
   uchar* bits = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
-  const uchar* from = previous.image.constBits();
   const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
   const auto background = [&](int y) {
     return backgroundRows_.data() + rowOffsets_[static_cast<std::size_t>(y)];
   };
+  // Where the held frame was drawn: moved on within its rows (elsewhere they hold the
+  // background, which moves onto itself but for the fresh columns).
   PlotInk inked;
   std::uint64_t setBands = 0;  // the bands whose rows were set, wholly
   for (int band = 0; band < PlotInk::kBands; ++band) {
     const bool status = band >= firstStatusBand && band <= lastStatusBand;
-    const PlotInk::Span& drawn = previous.inked.Band(band);
-    if (drawn.Empty() && was.Band(band).Empty() && !status) continue;
+    const PlotInk::Span& drawn = was.Band(band);
+    if (drawn.Empty() && !status) continue;
     setBands |= std::uint64_t{1} << band;
     const int bottom = std::min((band + 1) * PlotInk::kBandRows, kPlotHeight);
     for (int y = band * PlotInk::kBandRows; y < bottom; ++y) {
       if (status) {
         std::memcpy(row(y), background(y), kPlotWidth * sizeof(QRgb));
       } else {
-        std::memcpy(row(y) + step, from + y * stride,
-                    static_cast<std::size_t>(kPlotWidth - step) * sizeof(QRgb));
+        std::memmove(row(y) + shift, row(y),
+                     static_cast<std::size_t>(kPlotWidth - shift) * sizeof(QRgb));
       }
     }
-    if (!status && !drawn.Empty() && drawn.first + step < kPlotWidth) {
-      inked.MarkRow(band * PlotInk::kBandRows, drawn.first + step,
-                    std::min(drawn.last + step, kPlotWidth - 1));
+    if (!status && drawn.first + shift < kPlotWidth) {
+      inked.MarkRow(band * PlotInk::kBandRows, drawn.first + shift,
+                    std::min(drawn.last + shift, kPlotWidth - 1));
     }
   }
-  current_ = {true, 0, inked};
-  // The columns the copy gives wrongly: their background in the rows set, then their markers and
+  current_.inked = inked;
+  // The columns the move gives wrongly: their background in the rows set, then their markers and
   // traces (elsewhere the image holds the background already).
-  const std::vector<int>& fresh = FreshColumns(step, oldestColumn);
+  const std::vector<int>& fresh = FreshColumns(shift, oldestColumn);
   for (int band = 0; band < PlotInk::kBands; ++band) {
     if ((setBands >> band & 1) == 0) continue;
     const int bottom = std::min((band + 1) * PlotInk::kBandRows, kPlotHeight);
@@ -289,15 +301,15 @@ void FramePainter::MoveOn(const LiveFrame& previous, const std::vector<int>& mar
   DrawMarkerPixels(freshMarkers, 0, kPlotHeight - 1);
   FillTraces(fresh, 0, kPlotHeight - 1);
   // The status line's bands, set back above, get their markers and traces back: outside the
-  // columns the frame before was drawn on there, moved on, they had none.
+  // columns the held frame was drawn on there, moved on, they had none.
   PlotInk::Span moved;
   for (int band = firstStatusBand; band <= lastStatusBand; ++band) {
-    const PlotInk::Span& drawn = previous.inked.Band(band);
-    if (drawn.Empty() || drawn.first + step >= kPlotWidth) continue;
+    const PlotInk::Span& drawn = was.Band(band);
+    if (drawn.Empty() || drawn.first + shift >= kPlotWidth) continue;
     moved.first =
-        std::min<std::int16_t>(moved.first, static_cast<std::int16_t>(drawn.first + step));
+        std::min<std::int16_t>(moved.first, static_cast<std::int16_t>(drawn.first + shift));
     moved.last = std::max<std::int16_t>(
-        moved.last, static_cast<std::int16_t>(std::min(drawn.last + step, kPlotWidth - 1)));
+        moved.last, static_cast<std::int16_t>(std::min(drawn.last + shift, kPlotWidth - 1)));
   }
   if (!moved.Empty()) {
     const int top = firstStatusBand * PlotInk::kBandRows;
@@ -317,7 +329,7 @@ void FramePainter::MoveOn(const LiveFrame& previous, const std::vector<int>& mar
 void FramePainter::DrawTraces(const ChannelSamples& samples, TraceLayout layout,
                               const GraphSettings& settings, const std::string& status,
                               const ChannelSamples* overlay) {
-  drawnLive_.reset();
+  EndLiveRun();
   std::array<QRgb, kChannelCount> colours{};
   std::array<QRgb, kChannelCount> tints{};
   for (std::size_t k = 0; k < kChannelCount; ++k) {

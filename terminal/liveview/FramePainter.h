@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -53,11 +52,12 @@ class FramePainter {
   void DrawTraces(const SampleHistory& history, const GraphSettings& settings,
                   const std::string& status, const std::string& notice = {});
   // A frame of the live plot, the same pixels as DrawGrid, DrawWriteMarkers and DrawTraces give.
-  // When the frame handed over before it was drawn so too and shows the same traces and markers
-  // one sample younger, that frame's pixels are copied one step to the right, and only the
-  // columns the copy cannot give are drawn afresh: the newest and the oldest, those on and just
-  // right of the grid's vertical lines, and the status line's bands. A scrolling plot then sets
-  // a tenth of the pixels it would draw from scratch.
+  // When the image to draw into came back holding an earlier live frame, and every frame since
+  // showed the traces and markers of the one before one sample older, its pixels are moved to
+  // the right by as many steps, and only the columns the move cannot give are drawn afresh: the
+  // newest and the oldest, those on and just right of the grid's vertical lines, and the status
+  // line's. A scrolling plot then sets a tenth of the pixels it would draw from scratch, and
+  // reads no other image.
   void DrawLiveFrame(const SampleHistory& history, const std::vector<int>& markers,
                      const GraphSettings& settings, const std::string& status,
                      const std::string& notice);
@@ -75,36 +75,34 @@ class FramePainter {
 
  private:
   // What an image holds: the background outside the pixels `inked`, as long as its contents are
-  // still those `key` names (QImage's cache key changes with every change of its pixels).
+  // still those `key` names (QImage's cache key changes with every change of its pixels); for a
+  // frame of the live plot, also its number and what it showed beyond the traces.
   struct ImageRecord {
     bool known = false;
     qint64 key = 0;
     PlotInk inked;
+    int liveFrame = -1;  // none
+    std::vector<int> markerColumns;
+    std::pair<int, int> statusRows{kPlotHeight, -1};
   };
   // The image being drawn has been changed, and its changes are marked in `current_.inked`.
   void RecordKey();
+  // A frame drawn otherwise than by DrawLiveFrame: the next live frame moves on from none before.
+  void EndLiveRun();
 
-  // A frame of the live plot as DrawLiveFrame drew it; once handed over, with its pixels.
-  struct LiveFrame {
-    QImage image;  // shared, only read
-    qint64 key = 0;
-    PlotInk inked;
-    std::vector<int> markerColumns;
-    std::array<bool, kChannelCount> channelOn{};
-    int step = 0;
-    std::pair<int, int> statusRows;
-  };
-  // Whether `frame`, moved `step` columns to the right, shows the markers at `columns` wherever
-  // the columns the move brings in do not.
-  static bool MarkersMoved(const LiveFrame& frame, const std::vector<int>& columns, int step);
-  // Draws the live frame into image_ from `previous`, copied `step` columns to the right: the
-  // runs were moved on, and the markers too. The status line is drawn after it.
-  void MoveOn(const LiveFrame& previous, const std::vector<int>& markerColumns, int step,
-              int oldestColumn, std::pair<int, int> statusRows);
-  // The columns whose pixels a copy `step` columns to the right does not give: the newest, the
-  // oldest from `oldestColumn` on, and those whose background differs from the column `step` to
+  // Whether markers at `was`, moved `shift` columns to the right, are those at `columns` wherever
+  // the columns the move brings in are not.
+  static bool MarkersMoved(const std::vector<int>& was, const std::vector<int>& columns, int shift);
+  // Draws the live frame by moving the image's pixels `shift` columns to the right: the traces'
+  // runs and the markers moved so since the frame it holds. The status line is drawn after it.
+  void MoveOn(int shift, int oldestColumn, const std::vector<int>& markerColumns,
+              std::pair<int, int> statusRows);
+  // The columns whose pixels a move `shift` columns to the right does not give: the newest, the
+  // oldest from `oldestColumn` on, and those whose background differs from the column `shift` to
   // their left; rising.
-  const std::vector<int>& FreshColumns(int step, int oldestColumn);
+  const std::vector<int>& FreshColumns(int shift, int oldestColumn);
+  // White fill, the grid and the axes, wherever the image may hold anything else.
+  void SetBackGrid();
   // Dashed marker lines at `columns`, within rows `top` to `bottom`.
   void DrawMarkerPixels(const std::vector<int>& columns, int top, int bottom);
   void FillTraces(std::span<const int> columns, int top, int bottom);
@@ -124,11 +122,13 @@ class FramePainter {
   std::unique_ptr<StatusLine> status_;
   std::unique_ptr<TraceRuns> runs_;         // kept from frame to frame, so no frame allocates them
   std::unique_ptr<TraceRuns> overlayRuns_;  // a compared run's, made at its first frame
-  // What image_ shows, when DrawLiveFrame drew it last; the live frame handed over last, until
-  // the next live frame moves on from it.
-  std::optional<LiveFrame> drawnLive_;
-  std::optional<LiveFrame> handedLive_;
-  std::vector<int> freshColumns_;  // for the step and oldest column below
+  // The live frames drawn one after the other: the next one's number, and the first of those
+  // whose traces and markers each moved on from the frame before, with their step and channels.
+  int liveFrames_ = 0;
+  int movedSince_ = -1;  // none
+  int movedStep_ = 0;
+  std::array<bool, kChannelCount> movedChannels_{};
+  std::vector<int> freshColumns_;  // for the shift and oldest column below
   std::pair<int, int> freshFor_{0, 0};
   // Brings `runs` up to date with `samples` for the channels that are on.
   static void UpdateRuns(TraceRuns& runs, const ChannelSamples& samples, TraceLayout layout,
