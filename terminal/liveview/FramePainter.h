@@ -56,8 +56,7 @@ class FramePainter {
   // showed the traces and markers of the one before one sample older, its pixels are moved to
   // the right by as many steps, and only the columns the move cannot give are drawn afresh: the
   // newest and the oldest, those on and just right of the grid's vertical lines, and the status
-  // line's. A scrolling plot then sets a tenth of the pixels it would draw from scratch, and
-  // reads no other image.
+  // line's. A scrolling plot then draws a tenth of its columns, and reads no other image.
   void DrawLiveFrame(const SampleHistory& history, const std::vector<int>& markers,
                      const GraphSettings& settings, const std::string& status,
                      const std::string& notice);

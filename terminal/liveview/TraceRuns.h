@@ -186,8 +186,7 @@ class TraceRuns {
         Drawn& d = drawn[i];
         bands |= fill(x, d.trace->runs[static_cast<std::size_t>(x)], d.colour);
         const std::vector<Extra>& extras = d.trace->extras;
-        for (; d.nextExtra < extras.size() && extras[d.nextExtra].x < x; ++d.nextExtra) {
-        }
+        while (d.nextExtra < extras.size() && extras[d.nextExtra].x < x) ++d.nextExtra;
         for (; d.nextExtra < extras.size() && extras[d.nextExtra].x == x; ++d.nextExtra) {
           bands |= fill(x, extras[d.nextExtra].run, d.colour);
         }
