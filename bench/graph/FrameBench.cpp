@@ -22,8 +22,8 @@ double ThreadCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Frames of nine channels, drawn as the live view draws them (moved on from the frame before,
-// into images that go round between the painter, the mailbox and the plot) or each from scratch.
+// Frames of nine channels, drawn as the live view draws them (the frame each image holds moved
+// on, in images that go round between the painter, the mailbox and the plot) or from scratch.
 // With `everyTick` one frame per tick, the processor idle in between as in the live view, so
 // that a frame finds its data wherever the machine left it; timed as the thread's processor time.
 void Frames(benchmark::State& state, bool live, bool everyTick) {
