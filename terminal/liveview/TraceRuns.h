@@ -82,12 +82,17 @@ class TraceRuns {
     const std::span<const double> now = samples.first(static_cast<std::size_t>(points));
     const bool sameLayout =
         trace.samples.size() == now.size() && trace.scale == scale && trace.step == step;
-    if (sameLayout && SameBits(now, trace.samples)) return;
+    const bool movedOn = sameLayout && points >= 3 &&
+                         SameBits(now.subspan(1), std::span(trace.samples).first(now.size() - 1));
+    if (sameLayout && SameBits(now, trace.samples)) {
+      // The same runs; the last frame's moved on as well when the samples are (a level trace).
+      trace.shifted = movedOn;
+      return;
+    }
     const auto point = [&](int i) {
       return TracePoint{i * step, PixelRow(now[static_cast<std::size_t>(i)], scale)};
     };
-    if (sameLayout && points >= 3 &&
-        SameBits(now.subspan(1), std::span(trace.samples).first(now.size() - 1))) {
+    if (movedOn) {
       ShiftIn(trace, points, step, point);
       trace.shifted = true;
     } else {
