@@ -42,6 +42,22 @@ int SampleStep(const GraphSettings& settings) {
       std::clamp(settings.horizontalSelection, 0, static_cast<int>(kHorizontalItems.size()) - 1))]);
 }
 
+// Each channel's samples of a history, the newest first.
+ChannelSamples SamplesOf(const SampleHistory& history) {
+  ChannelSamples samples;
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    samples[static_cast<std::size_t>(channel)] = history.Samples(channel);
+  }
+  return samples;
+}
+
+// The columns of `span` moved `shift` to the right, as far as they stay inside the plot.
+PlotInk::Span MovedRight(PlotInk::Span span, int shift) {
+  if (span.Empty() || span.first + shift >= kPlotWidth) return {};
+  return {static_cast<std::int16_t>(span.first + shift),
+          static_cast<std::int16_t>(std::min(span.last + shift, kPlotWidth - 1))};
+}
+
 }  // namespace
 
 FramePainter::FramePainter()
@@ -159,10 +175,7 @@ QString FramePainter::StatusText(const std::string& status, const std::string& n
 void FramePainter::DrawTraces(const SampleHistory& history, const GraphSettings& settings,
                               const std::string& status, const std::string& notice) {
   EndLiveRun();
-  ChannelSamples samples;
-  for (int channel = 0; channel < kChannelCount; ++channel) {
-    samples[static_cast<std::size_t>(channel)] = history.Samples(channel);
-  }
+  const ChannelSamples samples = SamplesOf(history);
   UpdateRuns(*runs_, samples, {SampleStep(settings), 1}, settings);
   FillTraces(TraceRuns::AllColumns(), 0, kPlotHeight - 1);
   status_->Draw(image_, StatusText(status, notice), current_.inked);
@@ -174,10 +187,7 @@ void FramePainter::DrawLiveFrame(const SampleHistory& history, const std::vector
                                  const std::string& notice) {
   const int frame = liveFrames_++;
   const int step = SampleStep(settings);
-  ChannelSamples samples;
-  for (int channel = 0; channel < kChannelCount; ++channel) {
-    samples[static_cast<std::size_t>(channel)] = history.Samples(channel);
-  }
+  const ChannelSamples samples = SamplesOf(history);
   UpdateRuns(*runs_, samples, {step, 1}, settings);
   // Whether this frame's traces are the last frame's moved on: then so are those of every frame
   // since the first that moved on.
@@ -276,10 +286,9 @@ void FramePainter::MoveOn(int shift, int oldestColumn, const std::vector<int>& m
                      static_cast<std::size_t>(kPlotWidth - shift) * sizeof(QRgb));
       }
     }
-    if (!status && drawn.first + shift < kPlotWidth) {
-      inked.MarkRow(band * PlotInk::kBandRows, drawn.first + shift,
-                    std::min(drawn.last + shift, kPlotWidth - 1));
-    }
+    const PlotInk::Span moved = MovedRight(drawn, shift);
+    if (!status && !moved.Empty())
+      inked.MarkRow(band * PlotInk::kBandRows, moved.first, moved.last);
   }
   current_.inked = inked;
   // The columns the move gives wrongly: their background in the rows set, then their markers and
@@ -304,12 +313,10 @@ void FramePainter::MoveOn(int shift, int oldestColumn, const std::vector<int>& m
   // columns the held frame was drawn on there, moved on, they had none.
   PlotInk::Span moved;
   for (int band = firstStatusBand; band <= lastStatusBand; ++band) {
-    const PlotInk::Span& drawn = was.Band(band);
-    if (drawn.Empty() || drawn.first + shift >= kPlotWidth) continue;
-    moved.first =
-        std::min<std::int16_t>(moved.first, static_cast<std::int16_t>(drawn.first + shift));
-    moved.last = std::max<std::int16_t>(
-        moved.last, static_cast<std::int16_t>(std::min(drawn.last + shift, kPlotWidth - 1)));
+    const PlotInk::Span inBand = MovedRight(was.Band(band), shift);
+    if (inBand.Empty()) continue;
+    moved.first = std::min(moved.first, inBand.first);
+    moved.last = std::max(moved.last, inBand.last);
   }
   if (!moved.Empty()) {
     const int top = firstStatusBand * PlotInk::kBandRows;
